@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvello {
+
+// The groups of lit elements. A group fills from its first element.
+enum class Group : std::uint8_t { Stunde, MinuteZ, MinuteE, Sekunde, Punkt };
+
+struct GroupInfo {
+  Group group;
+  std::string_view prefix;  // element names are prefix + value
+  int count;
+  int valueStep;  // Minute10 … Minute50 count in tens
+  int firstIndex;
+};
+
+inline constexpr std::array<GroupInfo, 5> kGroups{{
+    {Group::Stunde, "Stunde", 12, 1, 0},
+    {Group::MinuteZ, "Minute", 5, 10, 12},
+    {Group::MinuteE, "Minute", 9, 1, 17},
+    {Group::Sekunde, "Sec", 59, 1, 26},
+    {Group::Punkt, "Punkt", 2, 1, 85},
+}};
+
+inline constexpr int kElementCount = 87;
+
+constexpr const GroupInfo& groupInfo(Group g) { return kGroups[static_cast<std::size_t>(g)]; }
+
+// A lit element: its place among all lit elements of the face.
+struct ElementId {
+  std::uint8_t index;
+  friend constexpr bool operator==(ElementId, ElementId) = default;
+};
+
+// Element k (from 1) of a group.
+constexpr ElementId element(Group g, int k) {
+  return ElementId{static_cast<std::uint8_t>(groupInfo(g).firstIndex + k - 1)};
+}
+
+std::string elementName(ElementId id);
+std::optional<ElementId> elementByName(std::string_view name);
+
+// The hidden readout labels, in the order of the fields they copy.
+enum class LabelId : std::uint8_t { Label1, Label2, Label3, Label5 };
+inline constexpr std::array<std::string_view, 4> kLabelNames{"Label1", "Label2", "Label3",
+                                                             "Label5"};
+
+enum class TimerId : std::uint8_t { Timer1, Timer2, Timer3 };
+
+struct TimerInfo {
+  std::string_view name;
+  std::chrono::milliseconds period;
+};
+
+inline constexpr std::chrono::milliseconds kBlinkPeriod{500};
+inline constexpr std::chrono::milliseconds kRefreshPeriod{1};
+
+// In the order their handlers are attached, and so the order they start counting.
+inline constexpr std::array<TimerInfo, 3> kTimers{{
+    {"Timer1", kBlinkPeriod},
+    {"Timer2", kBlinkPeriod},
+    {"Timer3", kRefreshPeriod},
+}};
+
+}  // namespace tarvello

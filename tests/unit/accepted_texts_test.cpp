@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "accepted_texts.h"
+#include "fake_face.h"
+#include "field_texts.h"
+#include "tform1.h"
+
+namespace tarvello {
+namespace {
+
+using testing::FixedClock;
+using testing::RecordingBackend;
+
+struct SetterCase {
+  Group group;
+  std::string text;
+  int lit;
+};
+
+void PrintTo(const SetterCase& c, std::ostream* os) {
+  *os << "group " << static_cast<int>(c.group) << " text \"" << c.text << "\"";
+}
+
+std::string* fieldOf(Group g) {
+  switch (g) {
+    case Group::Stunde:
+      return &StundeText;
+    case Group::MinuteZ:
+      return &MinuteZText;
+    case Group::MinuteE:
+      return &MinuteEText;
+    default:
+      return &SekundeText;
+  }
+}
+
+void callSetter(TForm1& form, Group g) {
+  switch (g) {
+    case Group::Stunde:
+      form.StundeSetzen();
+      break;
+    case Group::MinuteZ:
+      form.MinuteZSetzen();
+      break;
+    case Group::MinuteE:
+      form.MinuteESetzen();
+      break;
+    default:
+      form.SekundeSetzen();
+      break;
+  }
+}
+
+// Every accepted text of every table, with the count it lights.
+std::vector<SetterCase> acceptedCases() {
+  std::vector<SetterCase> cases;
+  const auto add = [&cases](Group g, std::span<const AcceptedRow> rows) {
+    for (const AcceptedRow& row : rows) {
+      for (std::string_view text : row.texts) {
+        if (!text.empty()) cases.push_back({g, std::string(text), row.lit});
+      }
+    }
+  };
+  add(Group::Stunde, kStundeRows);
+  add(Group::MinuteZ, kMinuteZRows);
+  add(Group::MinuteE, kMinuteERows);
+  add(Group::Sekunde, kSekundeRows);
+  return cases;
+}
+
+class SetterTest : public ::testing::TestWithParam<SetterCase> {
+ protected:
+  void SetUp() override {
+    for (Group g : {Group::Stunde, Group::MinuteZ, Group::MinuteE, Group::Sekunde})
+      fieldOf(g)->clear();
+  }
+  RecordingBackend window;
+  FixedClock clock;
+  TForm1 form{window, clock, TimeFormat{}};
+};
+
+class AcceptedText : public SetterTest {};
+
+TEST_P(AcceptedText, LightsARunFromTheFirstElementAndTouchesNoOtherGroup) {
+  const SetterCase& c = GetParam();
+  *fieldOf(c.group) = c.text;
+  callSetter(form, c.group);
+  const GroupInfo& info = groupInfo(c.group);
+  for (int k = 1; k <= info.count; ++k) {
+    EXPECT_EQ(form.face().isVisible(element(c.group, k)), k <= c.lit) << "element " << k;
+  }
+  EXPECT_EQ(window.changes.size(), static_cast<std::size_t>(c.lit));
+  for (const auto& change : window.changes) {
+    const int k = change.index - info.firstIndex + 1;
+    EXPECT_TRUE(k >= 1 && k <= info.count) << "changed element outside the group";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, AcceptedText, ::testing::ValuesIn(acceptedCases()));
+
+TEST(AcceptedTexts, TablesAreTheHourDialMinutesAndSeconds) {
+  EXPECT_EQ(matchAcceptedText(kStundeRows, "00"), 12);
+  EXPECT_EQ(matchAcceptedText(kStundeRows, "0"), 12);
+  EXPECT_EQ(matchAcceptedText(kStundeRows, "12"), 12);
+  EXPECT_EQ(matchAcceptedText(kStundeRows, "13"), 1);
+  EXPECT_EQ(matchAcceptedText(kStundeRows, "23"), 11);
+  EXPECT_EQ(matchAcceptedText(kSekundeRows, "00"), 0);
+  EXPECT_EQ(matchAcceptedText(kSekundeRows, "07"), 7);
+  EXPECT_EQ(matchAcceptedText(kSekundeRows, "59"), 59);
+  EXPECT_EQ(acceptedCases().size(), 34U + 6U + 10U + 70U);
+}
+
+// Texts no row accepts: the group keeps the state of its last match and nothing reaches the window.
+std::vector<SetterCase> unmatchedCases() {
+  std::vector<SetterCase> cases;
+  for (Group g : {Group::Stunde, Group::MinuteZ, Group::MinuteE, Group::Sekunde}) {
+    for (const char* text : {"", "6", " 5", "5 ", "pm", "am 2", "2 pm", "５", "-1", "1.0", "+3"}) {
+      const bool accepted = (g == Group::MinuteE && std::string_view(text) == "6") ||
+                            (g == Group::Stunde && std::string_view(text) == "6") ||
+                            (g == Group::Sekunde && std::string_view(text) == "6");
+      if (!accepted) cases.push_back({g, text, 0});
+    }
+  }
+  for (const char* text : {"24", "000", "012", "1 ", "\t1", "O1"})
+    cases.push_back({Group::Stunde, text, 0});
+  for (const char* text : {"60", "000", "7 ", "007", "5a"})
+    cases.push_back({Group::Sekunde, text, 0});
+  return cases;
+}
+
+class UnmatchedText : public SetterTest {};
+
+TEST_P(UnmatchedText, LeavesTheGroupAsItWas) {
+  const SetterCase& c = GetParam();
+  *fieldOf(c.group) = "3";
+  callSetter(form, c.group);
+  window.changes.clear();
+
+  *fieldOf(c.group) = c.text;
+  callSetter(form, c.group);
+  EXPECT_TRUE(window.changes.empty());
+  EXPECT_EQ(form.face().litCount(c.group), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UnmatchedText, ::testing::ValuesIn(unmatchedCases()));
+
+TEST_F(SetterTest, ApplyingTheSameTextAgainChangesNothing) {
+  SekundeText = "42";
+  form.SekundeSetzen();
+  EXPECT_EQ(window.changes.size(), 42U);
+  window.changes.clear();
+  form.SekundeSetzen();
+  EXPECT_TRUE(window.changes.empty());
+}
+
+TEST_F(SetterTest, GroupsStartDarkAndUnmatchedTextsKeepThemDark) {
+  StundeText = "pm 2";
+  form.StundeSetzen();
+  EXPECT_EQ(form.face().litCount(Group::Stunde), 0);
+  EXPECT_TRUE(window.changes.empty());
+}
+
+}  // namespace
+}  // namespace tarvello
