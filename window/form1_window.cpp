@@ -1,0 +1,60 @@
+#include "form1_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
+#include <cstdio>
+#include <exception>
+
+#include "layout_scaling.h"
+
+Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  ui_.setupUi(this);
+
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  fitFontToDensity(*this, screen != nullptr ? screen->logicalDotsPerInchY() : 96.0);
+  scaleLayout(*this, fontMetrics().height(), storedTextHeight(*this));
+  autoSize_ = autoSize(*this);
+  setFixedSize(autoSize_);
+  move(property("windowLeft").toInt(), property("windowTop").toInt());
+
+  ui_.Image1->load();
+
+  widgets_ = new WidgetFace(*this);
+  form_ = std::make_unique<tarvello::TForm1>(*widgets_, clock, std::move(format));
+  widgets_->attach({
+      [this] { runHandler(&tarvello::TForm1::Timer1Timer); },
+      [this] { runHandler(&tarvello::TForm1::Timer2Timer); },
+      [this] { runHandler(&tarvello::TForm1::Timer3Timer); },
+  });
+}
+
+void Form1Window::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Dragging an edge or a client's request changes nothing: the content's size stands.
+  if (event->size() != autoSize_) resize(autoSize_);
+}
+
+void Form1Window::runHandler(void (tarvello::TForm1::*handler)()) {
+  try {
+    (form_.get()->*handler)();
+  } catch (const std::exception& e) {
+    reportTickFailure(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void reportTickFailure(QWidget* window, const QString& message) {
+  std::fprintf(stderr, "tarvello: %s\n", message.toLocal8Bit().constData());
+  // One dialog at a time: a failing 1 ms tick must not bury the desktop in them.
+  static QPointer<QMessageBox> open;
+  if (open != nullptr) return;
+  open = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tarvello"), message, QMessageBox::Ok,
+                         window);
+  open->setAttribute(Qt::WA_DeleteOnClose);
+  open->setModal(false);
+  open->show();
+}

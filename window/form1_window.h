@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "tform1.h"
+#include "time_source.h"
+#include "ui_form1.h"
+#include "widget_face.h"
+
+// The main window: the stored layout fitted to the screen, its widgets handed to the face by
+// name, and the three timers driving the face's handlers.
+class Form1Window : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Throws std::runtime_error when the window cannot be made (a broken layout or picture, no
+  // timer).
+  Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format);
+
+  [[nodiscard]] tarvello::TForm1& form() { return *form_; }
+  [[nodiscard]] WidgetFace& widgets() { return *widgets_; }
+  [[nodiscard]] const Ui::Form1& ui() const { return ui_; }
+  // The size the window keeps, whatever is asked of it.
+  [[nodiscard]] QSize fixedSize() const { return autoSize_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void runHandler(void (tarvello::TForm1::*handler)());
+
+  Ui::Form1 ui_{};
+  QSize autoSize_;
+  WidgetFace* widgets_ = nullptr;
+  std::unique_ptr<tarvello::TForm1> form_;
+};
+
+// Shows a failure of a tick to the user and lets the event loop go on.
+void reportTickFailure(QWidget* window, const QString& message);

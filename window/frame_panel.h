@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// A frame: a 2-pixel sunken edge around an interior that carries a 1-pixel raised bevel.
+// The interior is the contents rectangle; what the frame holds is clipped to it.
+class FramePanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kEdgeWidth = 2;
+
+  explicit FramePanel(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+// A lit element: a solid red rectangle without outline, visible when lit. Like a shape drawn
+// with no pen it paints one pixel short of its right and bottom bounds, and only inside its
+// frame's interior.
+class LampShape : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LampShape(QWidget* parent = nullptr);
+
+  // The area it paints, in its own coordinates.
+  [[nodiscard]] QRect paintedRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
