@@ -1,0 +1,98 @@
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "desktop_name.h"
+#include "window_fixture.h"
+
+namespace tarvello::testing {
+namespace {
+
+TEST_F(WindowTest, EveryElementIsBoundAndStartsInItsInitialState) {
+  for (int i = 0; i < kElementCount; ++i) {
+    const ElementId id{static_cast<std::uint8_t>(i)};
+    QWidget& w = window->widgets().elementWidget(id);
+    EXPECT_EQ(w.objectName().toStdString(), elementName(id));
+    EXPECT_TRUE(w.isHidden()) << elementName(id);
+  }
+  for (std::string_view name : kLabelNames) {
+    const auto* label = window->findChild<QLabel*>(QString::fromUtf8(name.data(), name.size()));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_TRUE(label->text().isEmpty());
+  }
+  for (const TimerInfo& t : kTimers) {
+    const QTimer& timer = window->widgets().timer(TimerId(&t - kTimers.data()));
+    EXPECT_TRUE(timer.isActive()) << t.name;
+    EXPECT_EQ(timer.intervalAsDuration(), t.period) << t.name;
+    EXPECT_EQ(timer.timerType(), Qt::PreciseTimer) << t.name;
+  }
+}
+
+TEST_F(WindowTest, TheWindowIsItsCaptionSizeAndPlace) {
+  EXPECT_EQ(window->windowTitle(), "Tarvello - created by Kestrun - v1.1");
+  EXPECT_EQ(window->size(), QSize(489, 377));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_EQ(window->pos(), QPoint(381, 208));
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST_F(WindowTest, AResizeIsReplacedByTheContentSize) {
+  window->show();
+  window->setMinimumSize(0, 0);
+  window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  window->resize(700, 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), QSize(489, 377));
+}
+
+TEST_F(WindowTest, TicksReachTheWidgetsAndReadoutsStayHidden) {
+  clock.time = {21, 47, 5};
+  window->form().Timer3Timer();
+  EXPECT_FALSE(window->widgets().elementWidget(element(Group::Stunde, 9)).isHidden());
+  EXPECT_TRUE(window->widgets().elementWidget(element(Group::Stunde, 10)).isHidden());
+  const auto* label5 = window->findChild<QLabel*>("Label5");
+  EXPECT_EQ(label5->text(), "05");
+  EXPECT_TRUE(label5->isHidden());
+}
+
+// QTimer::start restarts a running timer; the face's timers must keep their period.
+TEST_F(WindowTest, EnablingARunningTimerKeepsItsPeriod) {
+  QTimer& timer2 = window->widgets().timer(TimerId::Timer2);
+  timer2.stop();
+  window->widgets().timer(TimerId::Timer1).stop();
+  window->widgets().timer(TimerId::Timer3).stop();
+  QSignalSpy ticks(&timer2, &QTimer::timeout);
+  QElapsedTimer since;
+  timer2.start();
+  since.start();
+  QTest::qWait(300);
+  window->widgets().enableTimer(TimerId::Timer2, true);
+  ASSERT_TRUE(ticks.wait(2000));
+  // A restart would put the tick at 800 ms; kept, it comes at 500 ms.
+  EXPECT_LT(since.elapsed(), 750);
+}
+
+struct NameCase {
+  const char* path;
+  const char* name;
+};
+
+class DesktopName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DesktopName, IsTheFileNameCutAtTheFirstFullStopInLowerCase) {
+  EXPECT_EQ(desktopName(GetParam().path), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DesktopName,
+                         ::testing::Values(NameCase{"/usr/bin/tarvello", "tarvello"},
+                                           NameCase{"tarvello", "tarvello"},
+                                           NameCase{"./TARVELLO.bin", "Tarvello"},
+                                           NameCase{"/opt/a.b/Tar.Vello.exe", "Tar"},
+                                           NameCase{"/x/ÉTÉ", "Été"}, NameCase{"/x/.hidden", ""},
+                                           NameCase{"", ""}));
+
+}  // namespace
+}  // namespace tarvello::testing
