@@ -1,0 +1,336 @@
+// gtest before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+const std::string kCaption = "Tarvello - created by Kestrun - v1.1";
+
+std::string locpath() {
+  const char* dir = std::getenv("TARVELLO_TEST_LOCPATH");
+  return dir != nullptr ? dir : "";
+}
+
+// The face equals the time of one of the instants around the reading.
+::testing::AssertionResult showsTimeIn(Display* dpy, Window w, const std::string& tz) {
+  const std::time_t before = std::time(nullptr);
+  FaceReading face;
+  try {
+    face = readFace(dpy, w);
+  } catch (const std::exception& e) {
+    return ::testing::AssertionFailure() << e.what();  // not on the screen (yet)
+  }
+  const std::time_t after = std::time(nullptr);
+  FaceReading f = face;
+  f.dot1 = f.dot2 = false;
+  if (!face.consistent) return ::testing::AssertionFailure() << "face " << face;
+  for (std::time_t t = before; t <= after; ++t) {
+    if (f == expectedFace(t, tz)) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "face " << face << ", clock " << expectedFace(before, tz);
+}
+
+struct LocaleZone {
+  const char* name;
+  const char* locale;
+  const char* tz;
+};
+
+void PrintTo(const LocaleZone& c, std::ostream* os) { *os << c.name; }
+
+class FaceFollowsTheClock : public ::testing::TestWithParam<LocaleZone> {};
+
+TEST_P(FaceFollowsTheClock, ForTheLocaleAndZone) {
+  XServer x;
+  ClockProcess clock(x, {.env = {std::string("LC_ALL=") + GetParam().locale,
+                                 std::string("TZ=") + GetParam().tz, "LOCPATH=" + locpath()}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  ASSERT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, GetParam().tz); }, 3s))
+      << showsTimeIn(x.connection(), *w, GetParam().tz).message();
+  // And keeps following it.
+  usleepFor(1300ms);
+  EXPECT_TRUE(showsTimeIn(x.connection(), *w, GetParam().tz));
+  EXPECT_EQ(clock.errors().find("tarvello:"), std::string::npos) << clock.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, FaceFollowsTheClock,
+    ::testing::Values(LocaleZone{"h24_de_Berlin", "de_DE.UTF-8", "Europe/Berlin"},
+                      LocaleZone{"h12_after_en_NewYork", "en_US.UTF-8", "America/New_York"},
+                      LocaleZone{"h12_before_Tokyo", "en_PF.UTF-8", "Asia/Tokyo"},
+                      LocaleZone{"dot_separator_fi_Kolkata", "fi_FI.UTF-8", "Asia/Kolkata"},
+                      LocaleZone{"unknown_locale_UTC", "xx_XX.UTF-8", "UTC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Window, StandsAt381x208WithItsCaptionAndSize) {
+  XServer x;
+  ClockProcess clock(x, {});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  EXPECT_EQ(clientOrigin(x.connection(), *w), std::make_pair(381, 208));
+  EXPECT_EQ(clientSize(x.connection(), *w), std::make_pair(489, 377));
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(x.connection(), *w, &hint), 0);
+  EXPECT_STREQ(hint.res_name, "tarvello");
+  EXPECT_STREQ(hint.res_class, "tarvello");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+}
+
+TEST(Window, UnderAWindowManagerItsFrameStandsAt381x208) {
+  XServer x(/*withWindowManager=*/true);
+  ClockProcess clock(x, {});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  std::vector<long> extents;
+  ASSERT_TRUE(eventually([&] {
+    extents = cardinals(x.connection(), *w, "_NET_FRAME_EXTENTS");
+    return extents.size() == 4;
+  }));
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto [cx, cy] = clientOrigin(x.connection(), *w);
+        return cx - extents[0] == 381 && cy - extents[2] == 208;
+      },
+      2s))
+      << clientOrigin(x.connection(), *w).first << "," << clientOrigin(x.connection(), *w).second;
+}
+
+TEST(Blink, DotsAreLitAboutHalfOfEachSecondAndAlwaysTogether) {
+  XServer x;
+  ClockProcess clock(x, {});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  usleepFor(600ms);  // past the first pair of blink ticks
+  int lit = 0, samples = 0;
+  const auto [ox, oy] = clientOrigin(x.connection(), *w);
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  while (std::chrono::steady_clock::now() < end) {
+    const Capture c(x.connection(), ox + 176, oy + 160, 17, 49);
+    const bool dot1 = c.at(ox + 184, oy + 168) == 0xFF0000;
+    const bool dot2 = c.at(ox + 184, oy + 200) == 0xFF0000;
+    ASSERT_EQ(dot1, dot2) << "sample " << samples;
+    lit += dot1;
+    ++samples;
+    usleepFor(7ms);
+  }
+  ASSERT_GT(samples, 100);
+  EXPECT_GT(lit, samples * 35 / 100);
+  EXPECT_LT(lit, samples * 65 / 100);
+}
+
+Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
+
+struct CloseCase {
+  const char* name;
+  bool windowManager;
+  std::chrono::milliseconds after;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class Closing : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(Closing, EndsTheProgramWithStatusZero) {
+  XServer x(GetParam().windowManager);
+  ClockProcess clock(x, {});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  usleepFor(GetParam().after);
+  Display* dpy = x.connection();
+  if (GetParam().windowManager) {
+    // As the close button or Alt+F4 do: ask the window manager.
+    sendClientMessage(dpy, x.root(), *w, "_NET_CLOSE_WINDOW", {CurrentTime, 2}, true);
+  } else {
+    sendClientMessage(dpy, *w, *w, "WM_PROTOCOLS",
+                      {static_cast<long>(atom(dpy, "WM_DELETE_WINDOW")), CurrentTime}, false);
+  }
+  const auto status = clock.waitExit(3s);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0) << clock.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Closing,
+                         ::testing::Values(CloseCase{"ByTheWindowManager", true, 1500ms},
+                                           CloseCase{"ByAnyClientAtOnce", false, 0ms},
+                                           CloseCase{"ByAnyClientLater", false, 1200ms}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Signals : public ::testing::TestWithParam<int> {};
+
+TEST_P(Signals, EndTheProgramCleanly) {
+  XServer x;
+  ClockProcess clock(x, {});
+  ASSERT_TRUE(waitForWindow(x.connection(), kCaption)) << clock.errors();
+  ::kill(clock.pid(), GetParam());
+  const auto status = clock.waitExit(3s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST(Failures, NoDisplayGivesStatusOneAndAMessage) {
+  XServer x;
+  ClockProcess clock(x, {.env = {"DISPLAY=:31999"}});
+  const auto status = clock.waitExit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited) << "signal " << status->code;
+  EXPECT_EQ(status->code, 1);
+  EXPECT_NE(clock.errors().find("cannot start"), std::string::npos) << clock.errors();
+}
+
+TEST(Failures, ALostXConnectionEndsWithStatusOneAndAMessage) {
+  auto x = std::make_unique<XServer>();
+  ClockProcess clock(*x, {});
+  ASSERT_TRUE(waitForWindow(x->connection(), kCaption)) << clock.errors();
+  x->kill();
+  const auto status = clock.waitExit(5s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited) << "signal " << status->code;
+  EXPECT_EQ(status->code, 1);
+  EXPECT_FALSE(clock.errors().empty());
+}
+
+std::optional<long> wmState(Display* dpy, Window w) {
+  const auto state = cardinals(dpy, w, "WM_STATE");
+  return state.empty() ? std::nullopt : std::optional<long>(state[0]);
+}
+
+TEST(Minimise, ClockKeepsRunningAndIsCurrentWhenRestored) {
+  XServer x(true);
+  ClockProcess clock(x, {.env = {"TZ=UTC"}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  Display* dpy = x.connection();
+  XIconifyWindow(dpy, *w, DefaultScreen(dpy));
+  XFlush(dpy);
+  ASSERT_TRUE(eventually([&] { return wmState(dpy, *w) == IconicState; }));
+  usleepFor(2s);
+  EXPECT_TRUE(clock.running());
+  sendClientMessage(dpy, x.root(), *w, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0}, true);
+  ASSERT_TRUE(eventually([&] { return wmState(dpy, *w) == NormalState; }));
+  EXPECT_TRUE(eventually([&] { return showsTimeIn(dpy, *w, "UTC"); }, 1s));
+}
+
+TEST(Minimise, TheIconicArgumentStartsItMinimised) {
+  XServer x(true);
+  ClockProcess clock(x, {.args = {"-iconic"}});
+  Display* dpy = x.connection();
+  std::optional<Window> w;
+  ASSERT_TRUE(eventually(
+      [&] {
+        w = std::nullopt;
+        Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        XQueryTree(dpy, x.root(), &root, &parent, &children, &n);
+        for (unsigned int i = 0; i < n; ++i) {
+          // openbox reparents the window into a frame; look one level down as well.
+          Window r2, p2, *inner = nullptr;
+          unsigned int m = 0;
+          XQueryTree(dpy, children[i], &r2, &p2, &inner, &m);
+          for (unsigned int j = 0; j < m; ++j) {
+            if (wmState(dpy, inner[j]) == IconicState) w = inner[j];
+          }
+          if (wmState(dpy, children[i]) == IconicState) w = children[i];
+          if (inner != nullptr) XFree(inner);
+        }
+        if (children != nullptr) XFree(children);
+        return w.has_value();
+      },
+      10s))
+      << clock.errors();
+  EXPECT_TRUE(clock.running());
+}
+
+TEST(WallClock, StopAndContinueShowsTheCurrentTimeAtOnce) {
+  XServer x;
+  ClockProcess clock(x, {.env = {"TZ=UTC"}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  ASSERT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "UTC"); }, 3s));
+  ::kill(clock.pid(), SIGSTOP);
+  usleepFor(2500ms);
+  ::kill(clock.pid(), SIGCONT);
+  EXPECT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "UTC"); }, 300ms));
+}
+
+const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+TEST(WallClock, StepsForwardAndBackShowAtTheNextTick) {
+  if (!std::filesystem::exists(kFaketime)) GTEST_SKIP() << "libfaketime is not installed";
+  const std::string stamp =
+      std::filesystem::temp_directory_path() / ("tarvello-faketime-" + std::to_string(getpid()));
+  const auto setTime = [&](const char* t) { std::ofstream(stamp) << t << "\n"; };
+  setTime("2026-12-18 03:04:05");
+  XServer x;
+  ClockProcess clock(x, {.env = {"TZ=UTC", std::string("LD_PRELOAD=") + kFaketime,
+                                 "FAKETIME_TIMESTAMP_FILE=" + stamp, "FAKETIME_NO_CACHE=1",
+                                 "FAKETIME_DONT_FAKE_MONOTONIC=1"}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  const auto shows = [&](int bars, int minutes, int seconds) {
+    return eventually(
+        [&] {
+          const FaceReading f = readFace(x.connection(), *w);
+          return f.hourBars == bars && f.minutes == minutes && f.seconds == seconds;
+        },
+        2s);
+  };
+  EXPECT_TRUE(shows(3, 4, 5)) << readFace(x.connection(), *w);
+  setTime("2026-12-18 21:47:30");
+  EXPECT_TRUE(shows(9, 47, 30)) << readFace(x.connection(), *w);
+  setTime("2026-12-18 00:15:59");
+  EXPECT_TRUE(shows(12, 15, 59)) << readFace(x.connection(), *w);
+  std::filesystem::remove(stamp);
+}
+
+// A private mount namespace with a zone file of the test's own over /etc/localtime.
+TEST(TimeZone, AChangeOfTheSystemZoneShowsWithinASecond) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
+  if (!std::filesystem::exists("/etc/localtime")) GTEST_SKIP() << "no /etc/localtime to cover";
+  if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "cannot make a mount namespace";
+  }
+  const std::filesystem::path zone =
+      std::filesystem::temp_directory_path() / ("tarvello-zone-" + std::to_string(getpid()));
+  std::filesystem::copy_file("/usr/share/zoneinfo/Asia/Tokyo", zone,
+                             std::filesystem::copy_options::overwrite_existing);
+  XServer x;
+  ClockProcess clock(
+      x, {.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                      "mount --bind \"$0\" /etc/localtime && exec \"$1\"", zone.string()}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  ASSERT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "Asia/Tokyo"); }, 3s));
+  usleepFor(1100ms);  // the zone file's time stamp must differ from the one read
+  {
+    // Rewritten in place, as timedatectl's copy would be: the bind mount keeps the same file.
+    std::ifstream from("/usr/share/zoneinfo/America/Los_Angeles", std::ios::binary);
+    std::ofstream to(zone, std::ios::binary | std::ios::trunc);
+    to << from.rdbuf();
+  }
+  EXPECT_TRUE(
+      eventually([&] { return showsTimeIn(x.connection(), *w, "America/Los_Angeles"); }, 1500ms))
+      << showsTimeIn(x.connection(), *w, "America/Los_Angeles").message();
+  std::filesystem::remove(zone);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,320 @@
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int keepFd = -1, const std::string& errFile = "/dev/null") {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err >= 0 ? err : null, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keepFd) close(fd);
+    }
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::vector<std::string> baseEnvironment() {
+  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"};
+  if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+  return env;
+}
+
+void stop(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
+
+std::string windowTitle(Display* dpy, Window w) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(dpy, w, atom(dpy, "_NET_WM_NAME"), 0, 1024, False,
+                         atom(dpy, "UTF8_STRING"), &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return title;
+}
+
+std::optional<Window> findTitled(Display* dpy, Window under, const std::string& title) {
+  if (windowTitle(dpy, under) == title) return under;
+  Window root, parent;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(dpy, under, &root, &parent, &children, &n) == 0) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned int i = 0; i < n && !found; ++i) found = findTitled(dpy, children[i], title);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+void usleepFor(std::chrono::microseconds d) { std::this_thread::sleep_for(d); }
+
+XServer::XServer(bool withWindowManager) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", "-noreset"},
+                baseEnvironment(), fds[1]);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  display_ = ":" + number;
+  dpy_ = XOpenDisplay(display_.c_str());
+  if (dpy_ == nullptr) throw std::runtime_error("cannot open " + display_);
+  XSetErrorHandler(ignoreXErrors);
+  if (withWindowManager) {
+    auto env = baseEnvironment();
+    env.push_back("DISPLAY=" + display_);
+    wm_ = spawn({"openbox", "--sm-disable"}, env);
+    const bool up =
+        eventually([this] { return !cardinals(dpy_, root(), "_NET_SUPPORTING_WM_CHECK").empty(); });
+    if (!up) throw std::runtime_error("openbox did not start");
+  }
+}
+
+XServer::~XServer() {
+  if (dpy_ != nullptr && xvfb_ > 0) XCloseDisplay(dpy_);
+  stop(wm_);
+  stop(xvfb_);
+}
+
+void XServer::kill() {
+  stop(wm_);
+  stop(xvfb_);
+  // The connection is dead; leak it rather than let Xlib exit on its error.
+}
+
+ClockProcess::ClockProcess(const XServer& x, Options options) {
+  char runtime[] = "/tmp/tarvello-e2e-XXXXXX";
+  if (mkdtemp(runtime) == nullptr) throw std::runtime_error("mkdtemp failed");
+  runtimeDir_ = runtime;
+  chmod(runtime, 0700);
+  errFile_ = runtimeDir_ + "/stderr";
+  auto env = baseEnvironment();
+  env.push_back("DISPLAY=" + x.display());
+  env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  for (auto& e : options.env) {
+    // A test's own setting replaces the harness's one of the same name.
+    const std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& have) { return have.starts_with(name); });
+    env.push_back(e);
+  }
+  std::vector<std::string> argv = options.wrapper;
+  argv.push_back(TARVELLO_BINARY);
+  for (auto& a : options.args) argv.push_back(a);
+  pid_ = spawn(argv, env, -1, errFile_);
+}
+
+ClockProcess::~ClockProcess() {
+  if (!status_) {
+    ::kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::system(("rm -rf " + runtimeDir_).c_str());
+}
+
+std::optional<ExitStatus> ClockProcess::waitExit(std::chrono::milliseconds timeout) {
+  if (status_) return status_;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) {
+      status_ = WIFEXITED(st) ? ExitStatus{true, WEXITSTATUS(st)} : ExitStatus{false, WTERMSIG(st)};
+      return status_;
+    }
+    usleepFor(10ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
+}
+
+bool ClockProcess::running() { return !waitExit(0ms).has_value(); }
+
+std::string ClockProcess::errors() const {
+  std::ifstream in(errFile_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::optional<Window> waitForWindow(Display* dpy, const std::string& title,
+                                    std::chrono::milliseconds timeout) {
+  std::optional<Window> found;
+  eventually(
+      [&] {
+        found = findTitled(dpy, DefaultRootWindow(dpy), title);
+        if (!found) return false;
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy, *found, &a) != 0 && a.map_state == IsViewable;
+      },
+      timeout);
+  return found;
+}
+
+std::pair<int, int> clientOrigin(Display* dpy, Window w) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+std::pair<int, int> clientSize(Display* dpy, Window w) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(dpy, w, &a);
+  return {a.width, a.height};
+}
+
+Capture::Capture(Display* dpy, int x, int y, int width, int height)
+    : x0_(x), y0_(y), w_(width), h_(height), px_(static_cast<std::size_t>(width) * height) {
+  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, width, height, AllPlanes, ZPixmap);
+  if (img == nullptr) throw std::runtime_error("cannot read the screen");
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) px_[j * width + i] = XGetPixel(img, i, j) & 0xFFFFFFU;
+  }
+  XDestroyImage(img);
+}
+
+std::ostream& operator<<(std::ostream& os, const FaceReading& f) {
+  return os << f.hourBars << " bars " << f.minutes << " min " << f.seconds << " s, dots " << f.dot1
+            << f.dot2 << (f.consistent ? "" : " (broken run)");
+}
+
+namespace {
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr int kRowTops[12] = {312, 288, 264, 232, 208, 184, 152, 128, 104, 72, 48, 24};
+
+// Lit elements of a column, counted from the bottom; `consistent` drops on a gap.
+int litRun(const Capture& c, int x, int yBase, int count, bool& consistent) {
+  int lit = 0;
+  bool gap = false;
+  for (int k = 1; k <= count; ++k) {
+    const bool on = c.at(x, yBase + kRowTops[k - 1] + 8) == kRed;
+    if (on && gap) consistent = false;
+    if (on && !gap) ++lit;
+    if (!on) gap = true;
+  }
+  return lit;
+}
+}  // namespace
+
+FaceReading readFace(Display* dpy, Window w) {
+  const auto [ox, oy] = clientOrigin(dpy, w);
+  const Capture c(dpy, ox, oy, 489, 377);
+  FaceReading f;
+  f.hourBars = litRun(c, ox + 8 + 16 + 50, oy + 8, 12, f.consistent);
+  const int tens = litRun(c, ox + 224 + 16 + 50, oy + 8, 5, f.consistent);
+  const int ones = litRun(c, ox + 224 + 136 + 50, oy + 8, 9, f.consistent);
+  f.minutes = 10 * tens + ones;
+  bool gap = false;
+  for (int n = 1; n <= 59; ++n) {
+    const bool on = c.at(ox + 7 + 2 + 8 * (n - 1) + 3, oy + 360 + 4) == kRed;
+    if (on && gap) f.consistent = false;
+    if (on && !gap) ++f.seconds;
+    if (!on) gap = true;
+  }
+  f.dot1 = c.at(ox + 176 + 8, oy + 160 + 8) == kRed;
+  f.dot2 = c.at(ox + 176 + 8, oy + 192 + 8) == kRed;
+  return f;
+}
+
+FaceReading expectedFace(std::time_t t, const std::string& tz) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TZ", tz.c_str(), 1);
+  tzset();
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  if (old != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  FaceReading f;
+  f.hourBars = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+  f.minutes = tm.tm_min;
+  f.seconds = std::min(tm.tm_sec, 59);
+  return f;
+}
+
+std::vector<long> cardinals(Display* dpy, Window w, const char* property) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(dpy, w, atom(dpy, property), 0, 1 << 20, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const auto* items = reinterpret_cast<const long*>(data);
+      out.assign(items, items + count);
+    }
+    XFree(data);
+  }
+  return out;
+}
+
+void sendClientMessage(Display* dpy, Window target, Window about, const char* type,
+                       std::vector<long> data, bool toRoot) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = about;
+  e.xclient.message_type = atom(dpy, type);
+  e.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size() && i < 5; ++i) e.xclient.data.l[i] = data[i];
+  XSendEvent(dpy, target, False,
+             toRoot ? (SubstructureRedirectMask | SubstructureNotifyMask) : NoEventMask, &e);
+  XFlush(dpy);
+}
+
+}  // namespace e2e

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// An X server of the test's own on a free display, optionally with a window manager.
+class XServer {
+ public:
+  explicit XServer(bool withWindowManager = false);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  [[nodiscard]] const std::string& display() const { return display_; }
+  [[nodiscard]] Display* connection() const { return dpy_; }
+  [[nodiscard]] Window root() const { return DefaultRootWindow(dpy_); }
+  [[nodiscard]] bool hasWindowManager() const { return wm_ > 0; }
+  // Ends the server, as when it dies under its clients.
+  void kill();
+
+ private:
+  pid_t xvfb_ = -1;
+  pid_t wm_ = -1;
+  std::string display_;
+  Display* dpy_ = nullptr;
+};
+
+struct ExitStatus {
+  bool exited = false;  // false: ended by a signal
+  int code = -1;        // exit status, or the signal
+};
+
+// The real program, with an environment the test chooses.
+class ClockProcess {
+ public:
+  struct Options {
+    std::vector<std::string> env;      // NAME=value, added to DISPLAY and a private runtime folder
+    std::vector<std::string> args;     // after the program
+    std::vector<std::string> wrapper;  // a command that runs the program (unshare, say)
+  };
+  ClockProcess(const XServer& x, Options options);
+  ~ClockProcess();
+  ClockProcess(const ClockProcess&) = delete;
+  ClockProcess& operator=(const ClockProcess&) = delete;
+
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  std::optional<ExitStatus> waitExit(std::chrono::milliseconds timeout);
+  [[nodiscard]] bool running();
+  [[nodiscard]] std::string errors() const;  // what it wrote to stderr
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  std::string errFile_;
+  std::string runtimeDir_;
+};
+
+// The top-level window with this title, once it is mapped.
+std::optional<Window> waitForWindow(Display* dpy, const std::string& title,
+                                    std::chrono::milliseconds timeout = 10s);
+// The client area's top-left on the screen.
+std::pair<int, int> clientOrigin(Display* dpy, Window w);
+std::pair<int, int> clientSize(Display* dpy, Window w);
+
+// A piece of the screen, as 0xRRGGBB.
+class Capture {
+ public:
+  Capture(Display* dpy, int x, int y, int width, int height);
+  [[nodiscard]] std::uint32_t at(int x, int y) const { return px_[(y - y0_) * w_ + (x - x0_)]; }
+
+ private:
+  int x0_, y0_, w_, h_;
+  std::vector<std::uint32_t> px_;
+};
+
+// What the face shows, read from the screen.
+struct FaceReading {
+  int hourBars = 0, minutes = 0, seconds = 0;
+  bool dot1 = false, dot2 = false;
+  bool consistent = true;  // every group a run from its first element
+  friend bool operator==(const FaceReading&, const FaceReading&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const FaceReading& f);
+FaceReading readFace(Display* dpy, Window w);
+
+// What the face should show at `t` in the zone `tz`: hour on the 12-hour dial, minutes, seconds.
+FaceReading expectedFace(std::time_t t, const std::string& tz);
+
+void usleepFor(std::chrono::microseconds d);
+
+// Polls `probe` until it is true or the time is up.
+template <typename Probe>
+bool eventually(Probe probe, std::chrono::milliseconds timeout = 5s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (probe()) return true;
+    usleepFor(20ms);
+  }
+  return probe();
+}
+
+// Reads a window property of 32-bit items.
+std::vector<long> cardinals(Display* dpy, Window w, const char* property);
+void sendClientMessage(Display* dpy, Window target, Window about, const char* type,
+                       std::vector<long> data, bool toRoot);
+
+}  // namespace e2e
