@@ -135,6 +135,8 @@ struct SplitCase {
   std::string hour, tens, ones, seconds;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class SplitText : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitText, CutsWhatExists) {
