@@ -1,6 +1,7 @@
 #include "form1_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QResizeEvent>
@@ -10,10 +11,25 @@
 
 #include "layout_scaling.h"
 
+namespace {
+
+// The sizes the program's icon is drawn in, every one handed to the window manager.
+constexpr std::array kIconSizes{128, 96, 72, 64, 48, 32, 24, 16};
+
+QIcon programIcon() {
+  QIcon icon;
+  for (int size : kIconSizes) icon.addFile(QStringLiteral(":/tarvello/icons/tarvello-%1.png").arg(size));
+  return icon;
+}
+
+}  // namespace
+
 Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   ui_.setupUi(this);
+  substituteMissingFonts(font().family());
+  setWindowIcon(programIcon());
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   fitFontToDensity(*this, screen != nullptr ? screen->logicalDotsPerInchY() : 96.0);

@@ -13,6 +13,12 @@ int scaled(int value, int num, int den) {
 
 }  // namespace
 
+void substituteMissingFonts(const QString& family) {
+  if (family == QLatin1String("MS Sans Serif")) {
+    QFont::insertSubstitutions(family, {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+  }
+}
+
 void fitFontToDensity(QWidget& window, qreal dotsPerInch) {
   const int storedPpi = storedInt(window, "pixelsPerInch");
   const int fontHeight = std::abs(storedInt(window, "fontHeight"));

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +332,69 @@ TEST(TimeZone, AChangeOfTheSystemZoneShowsWithinASecond) {
       << showsTimeIn(x.connection(), *w, "America/Los_Angeles").message();
   std::filesystem::remove(zone);
 }
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(Icon, AllEightSizesReachTheWindowManager) {
+  XServer x;
+  ClockProcess clock(x, {});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  std::vector<long> icon;
+  ASSERT_TRUE(eventually([&] { return !(icon = cardinals(x.connection(), *w, "_NET_WM_ICON")).empty(); }));
+  std::vector<long> sizes;
+  for (std::size_t i = 0; i + 1 < icon.size();) {
+    const long width = icon[i], height = icon[i + 1];
+    ASSERT_EQ(width, height);
+    sizes.push_back(width);
+    bool translucent = false;
+    for (long p = 0; p < width * height; ++p) translucent |= ((icon[i + 2 + p] >> 24) & 0xFF) < 0xFF;
+    EXPECT_TRUE(translucent) << "size " << width << " has an alpha channel";
+    i += 2 + width * height;
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<long>{16, 24, 32, 48, 64, 72, 96, 128}));
+}
+
+struct ResizeCase {
+  const char* name;
+  bool windowManager;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class Resizing : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(Resizing, LeavesTheWindowAtItsContentSize) {
+  XServer x(GetParam().windowManager);
+  ClockProcess clock(x, {});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  Display* dpy = x.connection();
+  if (GetParam().windowManager) {
+    // As a drag of the bottom-right edge would ask: through the window manager.
+    sendClientMessage(dpy, x.root(), *w, "_NET_MOVERESIZE_WINDOW",
+                      {(1 << 10) | (1 << 11) | 10 /* width, height, static gravity */, 0, 0, 700, 200},
+                      true);
+  } else {
+    const std::string command = "DISPLAY=" + x.display() + " xdotool windowsize " +
+                                std::to_string(*w) + " 700 200";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  usleepFor(500ms);
+  EXPECT_TRUE(eventually([&] { return clientSize(dpy, *w) == std::make_pair(489, 377); }, 2s))
+      << clientSize(dpy, *w).first << "x" << clientSize(dpy, *w).second;
+  EXPECT_TRUE(clock.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Resizing,
+                         ::testing::Values(ResizeCase{"ByAClient", false},
+                                           ResizeCase{"ThroughTheWindowManager", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -176,13 +176,15 @@ TEST_F(FacePixels, BoxCaptionsInterruptTheBorderForTheirWholeWidth) {
       EXPECT_EQ(img.pixel(x, lineShadow), kBlack) << name << " x " << x;
       EXPECT_EQ(img.pixel(caption.right() - (x - caption.left()), lineShadow), kBlack) << name;
     }
-    // Some white of the caption's text.
-    bool white = false;
+    // The caption's text is white (antialiased: bright grey on the black).
+    bool bright = false;
     for (int x = caption.left(); x <= caption.right(); ++x) {
-      for (int y = caption.top(); y <= caption.bottom(); ++y)
-        white |= img.pixel(x, y) == qRgb(255, 255, 255);
+      for (int y = caption.top(); y <= caption.bottom(); ++y) {
+        const QRgb p = img.pixel(x, y);
+        bright |= qRed(p) > 200 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+      }
     }
-    EXPECT_TRUE(white) << name;
+    EXPECT_TRUE(bright) << name;
   }
 }
 

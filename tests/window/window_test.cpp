@@ -3,7 +3,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QFontInfo>
+
 #include "desktop_name.h"
+#include "layout_scaling.h"
 #include "window_fixture.h"
 
 namespace tarvello::testing {
@@ -74,6 +77,42 @@ TEST_F(WindowTest, EnablingARunningTimerKeepsItsPeriod) {
   // A restart would put the tick at 800 ms; kept, it comes at 500 ms.
   EXPECT_LT(since.elapsed(), 750);
 }
+
+TEST_F(WindowTest, TheSubstituteFontHasTheLayoutsTextHeight) {
+  EXPECT_EQ(window->font().pixelSize(), 11);
+  EXPECT_EQ(window->fontMetrics().height(), 13) << QFontInfo(window->font()).family().toStdString();
+}
+
+TEST_F(WindowTest, DoubleDensityDoublesTheFont) {
+  fitFontToDensity(*window, 192.0);
+  EXPECT_EQ(window->font().pixelSize(), 22);
+}
+
+struct ScaleCase {
+  int textHeight;
+  QRect panel29;
+  QSize window;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "text height " << c.textHeight; }
+
+class LayoutScaling : public WindowTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+// Every edge scales by the text height's ratio, each rounded; the window follows by auto-size.
+TEST_P(LayoutScaling, ScalesEveryEdgeAndTheWindowFollows) {
+  scaleLayout(*window, GetParam().textHeight, 13);
+  EXPECT_EQ(window->findChild<QWidget*>("Panel29")->geometry(), GetParam().panel29);
+  EXPECT_EQ(autoSize(*window), GetParam().window);
+  if (GetParam().textHeight % 13 == 0) {
+    const QRect sec59 = window->findChild<QWidget*>("Sec59")->geometry();
+    EXPECT_EQ(sec59.size(), QSize(8, 8) * GetParam().textHeight / 13);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, LayoutScaling,
+                         ::testing::Values(ScaleCase{13, {7, 360, 475, 9}, {489, 377}},
+                                           ScaleCase{26, {14, 720, 950, 18}, {978, 754}},
+                                           ScaleCase{15, {8, 415, 548, 11}, {564, 435}}));
 
 struct NameCase {
   const char* path;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Screenshot of the running clock under a private Xvfb.
+#   tools/screenshot.sh [OUT.png] [TIME]   TIME like "2026-12-18 10:47:23" starts the wall clock
+#                                          there (libfaketime), so the picture shows a chosen time.
+set -euo pipefail
+out=${1:-docs/screenshot.png}
+when=${2:-}
+binary=${TARVELLO:-build/app/tarvello}
+exec 3>&1
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>/tmp/tarvello-shot-display.$$ >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+for _ in $(seq 50); do [ -s /tmp/tarvello-shot-display.$$ ] && break; sleep 0.1; done
+display=":$(cat /tmp/tarvello-shot-display.$$)"
+rm -f /tmp/tarvello-shot-display.$$
+env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
+if [ -n "$when" ]; then
+  env+=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@$when"
+        FAKETIME_DONT_FAKE_MONOTONIC=1)
+fi
+env "${env[@]}" "$binary" 2>/dev/null &
+clock=$!
+trap 'kill $clock $xvfb 2>/dev/null' EXIT
+sleep 1.2
+DISPLAY="$display" import -window root -crop 489x377+381+208 +repage "$out"
+echo "wrote $out"
