@@ -345,14 +345,16 @@ TEST(Icon, AllEightSizesReachTheWindowManager) {
   const auto w = waitForWindow(x.connection(), kCaption);
   ASSERT_TRUE(w) << clock.errors();
   std::vector<long> icon;
-  ASSERT_TRUE(eventually([&] { return !(icon = cardinals(x.connection(), *w, "_NET_WM_ICON")).empty(); }));
+  ASSERT_TRUE(
+      eventually([&] { return !(icon = cardinals(x.connection(), *w, "_NET_WM_ICON")).empty(); }));
   std::vector<long> sizes;
   for (std::size_t i = 0; i + 1 < icon.size();) {
     const long width = icon[i], height = icon[i + 1];
     ASSERT_EQ(width, height);
     sizes.push_back(width);
     bool translucent = false;
-    for (long p = 0; p < width * height; ++p) translucent |= ((icon[i + 2 + p] >> 24) & 0xFF) < 0xFF;
+    for (long p = 0; p < width * height; ++p)
+      translucent |= ((icon[i + 2 + p] >> 24) & 0xFF) < 0xFF;
     EXPECT_TRUE(translucent) << "size " << width << " has an alpha channel";
     i += 2 + width * height;
   }
@@ -377,12 +379,12 @@ TEST_P(Resizing, LeavesTheWindowAtItsContentSize) {
   Display* dpy = x.connection();
   if (GetParam().windowManager) {
     // As a drag of the bottom-right edge would ask: through the window manager.
-    sendClientMessage(dpy, x.root(), *w, "_NET_MOVERESIZE_WINDOW",
-                      {(1 << 10) | (1 << 11) | 10 /* width, height, static gravity */, 0, 0, 700, 200},
-                      true);
+    sendClientMessage(
+        dpy, x.root(), *w, "_NET_MOVERESIZE_WINDOW",
+        {(1 << 10) | (1 << 11) | 10 /* width, height, static gravity */, 0, 0, 700, 200}, true);
   } else {
-    const std::string command = "DISPLAY=" + x.display() + " xdotool windowsize " +
-                                std::to_string(*w) + " 700 200";
+    const std::string command =
+        "DISPLAY=" + x.display() + " xdotool windowsize " + std::to_string(*w) + " 700 200";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   usleepFor(500ms);
@@ -395,6 +397,62 @@ INSTANTIATE_TEST_SUITE_P(Ways, Resizing,
                          ::testing::Values(ResizeCase{"ByAClient", false},
                                            ResizeCase{"ThroughTheWindowManager", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The real window's pixels with everything lit, by the same rules as the offscreen tests.
+TEST(Looks, AllLitOnTheRealScreen) {
+  if (!std::filesystem::exists(kFaketime)) GTEST_SKIP() << "libfaketime is not installed";
+  const std::string stamp =
+      std::filesystem::temp_directory_path() / ("tarvello-lit-" + std::to_string(getpid()));
+  std::ofstream(stamp) << "2026-12-18 12:59:59\n";
+  XServer x;
+  ClockProcess clock(x, {.env = {"TZ=UTC", std::string("LD_PRELOAD=") + kFaketime,
+                                 "FAKETIME_TIMESTAMP_FILE=" + stamp, "FAKETIME_NO_CACHE=1",
+                                 "FAKETIME_DONT_FAKE_MONOTONIC=1"}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  Display* dpy = x.connection();
+  ASSERT_TRUE(eventually(
+      [&] {
+        const FaceReading f = readFace(dpy, *w);
+        return f.hourBars == 12 && f.minutes == 59 && f.seconds == 59 && f.dot1;
+      },
+      3s))
+      << readFace(dpy, *w);
+  const auto [ox, oy] = clientOrigin(dpy, *w);
+  const Capture c(dpy, ox, oy, 489, 377);
+  constexpr std::uint32_t kRed = 0xFF0000;
+  for (const auto& [left, top] : {std::pair{176, 160}, std::pair{176, 192}}) {
+    for (int y = 2; y < 15; ++y) {
+      for (int x0 = 2; x0 < 15; ++x0) ASSERT_EQ(c.at(ox + left + x0, oy + top + y), kRed);
+    }
+  }
+  constexpr int kTops[12] = {312, 288, 264, 232, 208, 184, 152, 128, 104, 72, 48, 24};
+  const std::uint32_t shadow = c.at(ox + 8 + 16 + 2, oy + 8 + kTops[0] + 14);
+  EXPECT_NE(shadow, kRed);
+  for (const auto& [boxLeft, frameLeft, count] :
+       {std::tuple{8, 16, 12}, std::tuple{224, 16, 5}, std::tuple{224, 136, 9}}) {
+    for (int k = 0; k < count; ++k) {
+      const int left = ox + boxLeft + frameLeft, top = oy + 8 + kTops[k];
+      for (int y = 2; y < 15; ++y) {
+        for (int x0 = 2; x0 < 103; ++x0) {
+          ASSERT_EQ(c.at(left + x0, top + y), y == 14 ? shadow : kRed)
+              << "frame " << k << " at " << x0 << "," << y;
+        }
+      }
+    }
+  }
+  for (int x0 = 0; x0 < 471; ++x0) {
+    const bool gap = x0 % 8 == 7;
+    ASSERT_EQ(c.at(ox + 9 + x0, oy + 364) == kRed, !gap) << "strip column " << x0;
+  }
+  std::filesystem::remove(stamp);
+}
 
 }  // namespace
 }  // namespace e2e
