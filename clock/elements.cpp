@@ -18,8 +18,8 @@ std::optional<ElementId> elementByName(std::string_view name) {
     const std::string_view digits = name.substr(g.prefix.size());
     int value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || digits.starts_with('0'))
-      continue;
+    const bool whole = ec == std::errc{} && end == digits.data() + digits.size();
+    if (!whole || digits.starts_with('0')) continue;
     if (value % g.valueStep != 0) continue;
     const int k = value / g.valueStep;
     if (k >= 1 && k <= g.count) return element(g.group, k);

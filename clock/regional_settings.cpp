@@ -70,7 +70,9 @@ bool isHour(char c) { return c == 'H' || c == 'I' || c == 'k' || c == 'l'; }
 
 std::size_t utf8Length(std::string_view s) {
   std::size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+  for (char c : s) {
+    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++n;  // not a continuation byte
+  }
   return n;
 }
 

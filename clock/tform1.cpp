@@ -10,27 +10,32 @@ void setGroup(Face& face, Group group, std::span<const AcceptedRow> rows, std::s
   if (const std::optional<int> lit = matchAcceptedText(rows, text)) face.lightFirst(group, *lit);
 }
 
+// The refresh tick's steps, in order: each stores its field, copies it to its readout label and
+// calls its group's setter.
+struct FieldStep {
+  std::string_view TimeFields::*field;
+  std::string* text;
+  LabelId label;
+  void (TForm1::*setter)();
+};
+
+const std::array<FieldStep, 4> kFieldSteps{{
+    {&TimeFields::hour, &StundeText, LabelId::Label1, &TForm1::StundeSetzen},
+    {&TimeFields::minuteTens, &MinuteZText, LabelId::Label2, &TForm1::MinuteZSetzen},
+    {&TimeFields::minuteOnes, &MinuteEText, LabelId::Label3, &TForm1::MinuteESetzen},
+    {&TimeFields::seconds, &SekundeText, LabelId::Label5, &TForm1::SekundeSetzen},
+}};
+
 }  // namespace
 
 void TForm1::Timer3Timer() {
   const TimeFields fields =
       splitTimeText(formatTimeText(clock_.now(), format_, text_), format_.separator);
-
-  StundeText.assign(fields.hour);
-  face_.setCaption(LabelId::Label1, StundeText);
-  StundeSetzen();
-
-  MinuteZText.assign(fields.minuteTens);
-  face_.setCaption(LabelId::Label2, MinuteZText);
-  MinuteZSetzen();
-
-  MinuteEText.assign(fields.minuteOnes);
-  face_.setCaption(LabelId::Label3, MinuteEText);
-  MinuteESetzen();
-
-  SekundeText.assign(fields.seconds);
-  face_.setCaption(LabelId::Label5, SekundeText);
-  SekundeSetzen();
+  for (const FieldStep& step : kFieldSteps) {
+    step.text->assign(fields.*step.field);
+    face_.setCaption(step.label, *step.text);
+    (this->*step.setter)();
+  }
 }
 
 void TForm1::Timer1Timer() {

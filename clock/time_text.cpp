@@ -14,8 +14,9 @@ class Writer {
     size_ += n;
   }
   void twoDigits(int v) {
-    const char digits[2] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-    text({digits, 2});
+    const std::array<char, 2> digits{static_cast<char>('0' + v / 10 % 10),
+                                     static_cast<char>('0' + v % 10)};
+    text({digits.data(), digits.size()});
   }
   void number(int v, bool leadingZero) {
     if (v < 10 && !leadingZero) {

@@ -18,7 +18,9 @@ constexpr std::array kIconSizes{128, 96, 72, 64, 48, 32, 24, 16};
 
 QIcon programIcon() {
   QIcon icon;
-  for (int size : kIconSizes) icon.addFile(QStringLiteral(":/tarvello/icons/tarvello-%1.png").arg(size));
+  for (int size : kIconSizes) {
+    icon.addFile(QStringLiteral(":/tarvello/icons/tarvello-%1.png").arg(size));
+  }
   return icon;
 }
 

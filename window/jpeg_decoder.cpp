@@ -1,5 +1,6 @@
 #include "jpeg_decoder.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 
@@ -10,12 +11,12 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+  std::array<char, JMSG_LENGTH_MAX> message;
 };
 
 extern "C" void returnOnError(j_common_ptr info) {
   auto* err = reinterpret_cast<ErrorManager*>(info->err);
-  (*info->err->format_message)(info, err->message);
+  (*info->err->format_message)(info, err->message.data());
   std::longjmp(err->jump, 1);
 }
 
@@ -27,7 +28,7 @@ extern "C" void ignoreMessage(j_common_ptr /*info*/, int /*level*/) {}
 bool decodeInto(jpeg_decompress_struct& cinfo, ErrorManager& err,
                 std::span<const std::uint8_t> data, DecodedJpeg& out) {
   if (setjmp(err.jump) != 0) {
-    out.error = err.message;
+    out.error = err.message.data();
     return false;
   }
   jpeg_create_decompress(&cinfo);

@@ -20,8 +20,8 @@ void JpegPicture::load() {
   if (!decoded.error.empty()) {
     throw std::runtime_error("the picture " + name.toStdString() + " is broken: " + decoded.error);
   }
-  QImage rgb(decoded.rgb.data(), decoded.width, decoded.height, decoded.width * 3,
-             QImage::Format_RGB888);
+  QImage rgb(decoded.rgb.data(), decoded.width, decoded.height,
+             static_cast<qsizetype>(decoded.width) * 3, QImage::Format_RGB888);
   image_ = rgb.convertToFormat(QImage::Format_RGB32);  // a deep copy in the fastest format to draw
   update();
 }

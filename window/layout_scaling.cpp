@@ -15,7 +15,8 @@ int scaled(int value, int num, int den) {
 
 void substituteMissingFonts(const QString& family) {
   if (family == QLatin1String("MS Sans Serif")) {
-    QFont::insertSubstitutions(family, {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        family, {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
   }
 }
 

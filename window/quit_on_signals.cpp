@@ -12,7 +12,7 @@
 
 namespace {
 
-int pipeEnds[2] = {-1, -1};
+std::array<int, 2> pipeEnds{-1, -1};
 constexpr std::array<int, 3> kQuitSignals{SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onQuitSignal(int signal) {
@@ -25,13 +25,13 @@ extern "C" void onQuitSignal(int signal) {
 }  // namespace
 
 QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
-  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (pipe2(pipeEnds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::runtime_error("cannot make the signal pipe");
   }
   auto* notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
   connect(notifier, &QSocketNotifier::activated, this, [] {
-    char buffer[16];
-    while (read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+    std::array<char, 16> buffer{};
+    while (read(pipeEnds[0], buffer.data(), buffer.size()) > 0) {
     }
     QCoreApplication::quit();
   });

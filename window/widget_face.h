@@ -22,7 +22,7 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
 
   void showElement(tarvello::ElementId element, bool visible) override;
   void setLabelText(tarvello::LabelId label, std::string_view text) override;
-  void enableTimer(tarvello::TimerId timer, bool enabled) override;
+  void enableTimer(tarvello::TimerId id, bool enabled) override;
 
   [[nodiscard]] QTimer& timer(tarvello::TimerId id) {
     return *timers_[static_cast<std::size_t>(id)];

@@ -272,18 +272,11 @@ TEST(WallClock, StopAndContinueShowsTheCurrentTimeAtOnce) {
   EXPECT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "UTC"); }, 300ms));
 }
 
-const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
 TEST(WallClock, StepsForwardAndBackShowAtTheNextTick) {
-  if (!std::filesystem::exists(kFaketime)) GTEST_SKIP() << "libfaketime is not installed";
-  const std::string stamp =
-      std::filesystem::temp_directory_path() / ("tarvello-faketime-" + std::to_string(getpid()));
-  const auto setTime = [&](const char* t) { std::ofstream(stamp) << t << "\n"; };
-  setTime("2026-12-18 03:04:05");
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  FakeWallClock wall("2026-12-18 03:04:05");
   XServer x;
-  ClockProcess clock(x, {.env = {"TZ=UTC", std::string("LD_PRELOAD=") + kFaketime,
-                                 "FAKETIME_TIMESTAMP_FILE=" + stamp, "FAKETIME_NO_CACHE=1",
-                                 "FAKETIME_DONT_FAKE_MONOTONIC=1"}});
+  ClockProcess clock(x, {.env = wall.environment({"TZ=UTC"})});
   const auto w = waitForWindow(x.connection(), kCaption);
   ASSERT_TRUE(w) << clock.errors();
   const auto shows = [&](int bars, int minutes, int seconds) {
@@ -295,11 +288,10 @@ TEST(WallClock, StepsForwardAndBackShowAtTheNextTick) {
         2s);
   };
   EXPECT_TRUE(shows(3, 4, 5)) << readFace(x.connection(), *w);
-  setTime("2026-12-18 21:47:30");
+  wall.set("2026-12-18 21:47:30");
   EXPECT_TRUE(shows(9, 47, 30)) << readFace(x.connection(), *w);
-  setTime("2026-12-18 00:15:59");
+  wall.set("2026-12-18 00:15:59");
   EXPECT_TRUE(shows(12, 15, 59)) << readFace(x.connection(), *w);
-  std::filesystem::remove(stamp);
 }
 
 // A private mount namespace with a zone file of the test's own over /etc/localtime.
@@ -406,14 +398,10 @@ namespace {
 
 // The real window's pixels with everything lit, by the same rules as the offscreen tests.
 TEST(Looks, AllLitOnTheRealScreen) {
-  if (!std::filesystem::exists(kFaketime)) GTEST_SKIP() << "libfaketime is not installed";
-  const std::string stamp =
-      std::filesystem::temp_directory_path() / ("tarvello-lit-" + std::to_string(getpid()));
-  std::ofstream(stamp) << "2026-12-18 12:59:59\n";
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  FakeWallClock wall("2026-12-18 12:59:59");
   XServer x;
-  ClockProcess clock(x, {.env = {"TZ=UTC", std::string("LD_PRELOAD=") + kFaketime,
-                                 "FAKETIME_TIMESTAMP_FILE=" + stamp, "FAKETIME_NO_CACHE=1",
-                                 "FAKETIME_DONT_FAKE_MONOTONIC=1"}});
+  ClockProcess clock(x, {.env = wall.environment({"TZ=UTC"})});
   const auto w = waitForWindow(x.connection(), kCaption);
   ASSERT_TRUE(w) << clock.errors();
   Display* dpy = x.connection();
@@ -451,7 +439,6 @@ TEST(Looks, AllLitOnTheRealScreen) {
     const bool gap = x0 % 8 == 7;
     ASSERT_EQ(c.at(ox + 9 + x0, oy + 364) == kRed, !gap) << "strip column " << x0;
   }
-  std::filesystem::remove(stamp);
 }
 
 }  // namespace

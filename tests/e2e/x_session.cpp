@@ -186,6 +186,38 @@ std::string ClockProcess::errors() const {
   return s.str();
 }
 
+namespace {
+constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+}
+
+bool FakeWallClock::available() { return access(kFaketimeLibrary, R_OK) == 0; }
+
+FakeWallClock::FakeWallClock(const std::string& time) {
+  char name[] = "/tmp/tarvello-faketime-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  close(fd);
+  file_ = name;
+  set(time);
+}
+
+FakeWallClock::~FakeWallClock() { unlink(file_.c_str()); }
+
+void FakeWallClock::set(const std::string& time) const {
+  // Written whole and renamed into place, so the program never reads half a line.
+  const std::string next = file_ + ".next";
+  std::ofstream(next) << time << "\n";
+  rename(next.c_str(), file_.c_str());
+}
+
+std::vector<std::string> FakeWallClock::environment(std::vector<std::string> more) const {
+  more.push_back(std::string("LD_PRELOAD=") + kFaketimeLibrary);
+  more.push_back("FAKETIME_TIMESTAMP_FILE=" + file_);
+  more.push_back("FAKETIME_NO_CACHE=1");
+  more.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+  return more;
+}
+
 std::optional<Window> waitForWindow(Display* dpy, const std::string& title,
                                     std::chrono::milliseconds timeout) {
   std::optional<Window> found;

@@ -72,6 +72,25 @@ std::optional<Window> waitForWindow(Display* dpy, const std::string& title,
 std::pair<int, int> clientOrigin(Display* dpy, Window w);
 std::pair<int, int> clientSize(Display* dpy, Window w);
 
+// A wall clock of the test's choosing for the program (libfaketime): a time in libfaketime's
+// forms ("2026-12-18 03:04:05" stands still, "@2026-03-28 12:00:00 x60" runs sixty times fast),
+// changeable while it runs. Monotonic time stays real, so the program's timers do too.
+class FakeWallClock {
+ public:
+  static bool available();
+  explicit FakeWallClock(const std::string& time);
+  ~FakeWallClock();
+  FakeWallClock(const FakeWallClock&) = delete;
+  FakeWallClock& operator=(const FakeWallClock&) = delete;
+
+  void set(const std::string& time) const;
+  // The program's environment: these settings and `more`.
+  [[nodiscard]] std::vector<std::string> environment(std::vector<std::string> more) const;
+
+ private:
+  std::string file_;
+};
+
 // A piece of the screen, as 0xRRGGBB.
 class Capture {
  public:
