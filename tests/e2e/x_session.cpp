@@ -150,7 +150,7 @@ ClockProcess::ClockProcess(const XServer& x, Options options) {
     env.push_back(e);
   }
   std::vector<std::string> argv = options.wrapper;
-  argv.push_back(TARVELLO_BINARY);
+  argv.push_back(options.program);
   for (auto& a : options.args) argv.push_back(a);
   pid_ = spawn(argv, env, -1, errFile_);
 }

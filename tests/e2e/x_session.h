@@ -47,6 +47,7 @@ class ClockProcess {
     std::vector<std::string> env;      // NAME=value, added to DISPLAY and a private runtime folder
     std::vector<std::string> args;     // after the program
     std::vector<std::string> wrapper;  // a command that runs the program (unshare, say)
+    std::string program = TARVELLO_BINARY;  // another program to measure beside it
   };
   ClockProcess(const XServer& x, Options options);
   ~ClockProcess();
