@@ -443,3 +443,37 @@ TEST(Looks, AllLitOnTheRealScreen) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+struct ShortDay {
+  const char* name;
+  EnduranceRun run;
+};
+
+void PrintTo(const ShortDay& c, std::ostream* os) { *os << c.name; }
+
+class Endurance : public ::testing::TestWithParam<ShortDay> {};
+
+// Minutes of simulated time across the changes a day brings; `make bench` runs whole days.
+TEST_P(Endurance, FaceRightAndMemoryFlatAcross) {
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  const EnduranceReport r = runEndurance(GetParam().run);
+  EXPECT_TRUE(r.survived) << r.errors;
+  EXPECT_GE(r.checkpoints, 10);
+  EXPECT_TRUE(r.wrong.empty()) << r.wrong.size() << " wrong, first: " << r.wrong.front();
+  EXPECT_LT(r.growthKb(), 1024);
+  EXPECT_EQ(r.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Endurance,
+    ::testing::Values(
+        ShortDay{"Midnight", {"2026-12-18 23:57:00", "Europe/Berlin", 120, 5s, 200ms, 2s}},
+        ShortDay{"SummerTimeBegins", {"2026-03-29 01:57:00", "Europe/Berlin", 120, 5s, 200ms, 2s}},
+        ShortDay{"SummerTimeEnds", {"2026-10-25 01:57:00", "Europe/Berlin", 720, 8s, 200ms, 2s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

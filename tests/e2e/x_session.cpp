@@ -20,6 +20,8 @@
 namespace e2e {
 namespace {
 
+constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int keepFd = -1, const std::string& errFile = "/dev/null") {
   const pid_t pid = fork();
@@ -186,10 +188,6 @@ std::string ClockProcess::errors() const {
   return s.str();
 }
 
-namespace {
-constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-}
-
 bool FakeWallClock::available() { return access(kFaketimeLibrary, R_OK) == 0; }
 
 FakeWallClock::FakeWallClock(const std::string& time) {
@@ -316,6 +314,100 @@ FaceReading expectedFace(std::time_t t, const std::string& tz) {
   f.minutes = tm.tm_min;
   f.seconds = std::min(tm.tm_sec, 59);
   return f;
+}
+
+long residentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+namespace {
+
+double realNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+std::time_t localEpoch(const std::string& local, const std::string& tz) {
+  std::tm tm{};
+  strptime(local.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+  tm.tm_isdst = -1;
+  const char* old = std::getenv("TZ");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TZ", tz.c_str(), 1);
+  tzset();
+  const std::time_t t = mktime(&tm);
+  if (old != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  return t;
+}
+
+int dialSeconds(const FaceReading& f) {
+  return (f.hourBars % 12) * 3600 + f.minutes * 60 + f.seconds;
+}
+
+}  // namespace
+
+EnduranceReport runEndurance(const EnduranceRun& run) {
+  EnduranceReport report;
+  XServer x;
+  const std::time_t start = localEpoch(run.start, run.tz);
+  const double began = realNow();
+  ClockProcess clock(x, {.env = {"TZ=" + run.tz, std::string("LD_PRELOAD=") + kFaketimeLibrary,
+                                 "FAKETIME=@" + run.start + " x" + std::to_string(run.rate),
+                                 "FAKETIME_DONT_FAKE_MONOTONIC=1"}});
+  const auto w = waitForWindow(x.connection(), "Tarvello - created by Kestrun - v1.1");
+  if (!w) {
+    report.errors = clock.errors();
+    return report;
+  }
+  // The fake clock starts when the program has loaded, some tens of real milliseconds after the
+  // spawn; a reading takes a few. A face matches when it is the time of an instant that near.
+  const int tolerance = 3 + run.rate / 10;
+  const auto end = std::chrono::steady_clock::now() + run.realDuration;
+  const auto warm = std::chrono::steady_clock::now() + run.warmUp;
+  bool warmed = false;
+  while (std::chrono::steady_clock::now() < end && clock.running()) {
+    usleepFor(run.every);
+    const double before = realNow();
+    FaceReading face;
+    try {
+      face = readFace(x.connection(), *w);
+    } catch (const std::exception&) {
+      continue;
+    }
+    const auto fake =
+        static_cast<std::time_t>(static_cast<double>(start) + (before - began) * run.rate);
+    const FaceReading expected = expectedFace(fake, run.tz);
+    bool matches = false;
+    for (std::time_t t = fake - tolerance; t <= fake + tolerance && !matches; ++t) {
+      matches = dialSeconds(expectedFace(t, run.tz)) == dialSeconds(face);
+    }
+    ++report.checkpoints;
+    if (!matches || !face.consistent) {
+      std::ostringstream s;
+      s << "face " << face << ", clock " << expected;
+      report.wrong.push_back(s.str());
+    }
+    const long rss = residentKb(clock.pid());
+    if (!warmed && std::chrono::steady_clock::now() >= warm) {
+      warmed = true;
+      report.rssAfterWarmUpKb = rss;
+    }
+    if (warmed) report.rssMaxKb = std::max(report.rssMaxKb, rss);
+  }
+  report.survived = clock.running();
+  report.errors = clock.errors();
+  return report;
 }
 
 std::vector<long> cardinals(Display* dpy, Window w, const char* property) {

@@ -129,6 +129,30 @@ bool eventually(Probe probe, std::chrono::milliseconds timeout = 5s) {
   return probe();
 }
 
+// Resident memory of a process, in kB.
+long residentKb(pid_t pid);
+
+// A day (or part of one) compressed: the program under a wall clock that runs `rate` times fast
+// from `start` (local time in `tz`, "YYYY-MM-DD hh:mm:ss"), its face read at checkpoints and its
+// resident memory sampled. Monotonic time stays real, so its timers do.
+struct EnduranceRun {
+  std::string start;
+  std::string tz;
+  int rate = 60;
+  std::chrono::milliseconds realDuration{10'000};
+  std::chrono::milliseconds every{500};
+  std::chrono::milliseconds warmUp{2'000};
+};
+struct EnduranceReport {
+  int checkpoints = 0;
+  std::vector<std::string> wrong;  // checkpoints whose face was not the time
+  long rssAfterWarmUpKb = 0, rssMaxKb = 0;
+  std::string errors;  // what the program printed
+  bool survived = false;
+  [[nodiscard]] long growthKb() const { return rssMaxKb - rssAfterWarmUpKb; }
+};
+EnduranceReport runEndurance(const EnduranceRun& run);
+
 // Reads a window property of 32-bit items.
 std::vector<long> cardinals(Display* dpy, Window w, const char* property);
 void sendClientMessage(Display* dpy, Window target, Window about, const char* type,

@@ -1,0 +1,43 @@
+// The three kinds of refresh tick in nanoseconds, on the real window (offscreen).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "form1_window.h"
+#include "scripted_clock.h"
+
+namespace {
+
+void tick(benchmark::State& state, bench::ScriptedClock::Kind kind) {
+  bench::ScriptedClock clock(kind);
+  tarvello::TimeFormat format;
+  format.twelveHour = false;
+  format.leadingZero = true;
+  Form1Window window(clock, format);
+  for (QTimer* t : window.findChildren<QTimer*>()) t->stop();
+  window.form().Timer3Timer();
+  for (auto _ : state) window.form().Timer3Timer();
+}
+
+void systemClockTick(benchmark::State& state) {
+  tarvello::SystemClock clock;
+  Form1Window window(clock, tarvello::TimeFormat{});
+  for (QTimer* t : window.findChildren<QTimer*>()) t->stop();
+  for (auto _ : state) window.form().Timer3Timer();
+}
+
+BENCHMARK_CAPTURE(tick, unchanged, bench::ScriptedClock::Kind::Unchanged);
+BENCHMARK_CAPTURE(tick, new_second, bench::ScriptedClock::Kind::NewSecond);
+BENCHMARK_CAPTURE(tick, new_hour, bench::ScriptedClock::Kind::NewHour);
+BENCHMARK(systemClockTick);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
