@@ -13,10 +13,13 @@ class ScriptedClock : public tarvello::TimeSource {
   tarvello::LocalTime now() override {
     ++calls_;
     switch (kind_) {
-      case Kind::Unchanged: return {10, 47, 23, 0};
-      case Kind::NewSecond: return {10, 47, static_cast<int>(calls_ % 60), 0};
+      case Kind::Unchanged:
+        return {10, 47, 23, 0};
+      case Kind::NewSecond:
+        return {10, 47, static_cast<int>(calls_ % 60), 0};
       case Kind::NewHour:
-        return calls_ % 2 == 0 ? tarvello::LocalTime{10, 59, 59, 999} : tarvello::LocalTime{11, 0, 0, 0};
+        return calls_ % 2 == 0 ? tarvello::LocalTime{10, 59, 59, 999}
+                               : tarvello::LocalTime{11, 0, 0, 0};
     }
     return {};
   }

@@ -16,8 +16,10 @@ namespace {
 
 std::unique_ptr<tarvello::TimeSource> clockFor(const char* mode) {
   using Kind = bench::ScriptedClock::Kind;
-  if (std::strcmp(mode, "unchanged") == 0) return std::make_unique<bench::ScriptedClock>(Kind::Unchanged);
-  if (std::strcmp(mode, "second") == 0) return std::make_unique<bench::ScriptedClock>(Kind::NewSecond);
+  if (std::strcmp(mode, "unchanged") == 0)
+    return std::make_unique<bench::ScriptedClock>(Kind::Unchanged);
+  if (std::strcmp(mode, "second") == 0)
+    return std::make_unique<bench::ScriptedClock>(Kind::NewSecond);
   if (std::strcmp(mode, "hour") == 0) return std::make_unique<bench::ScriptedClock>(Kind::NewHour);
   return std::make_unique<tarvello::SystemClock>();
 }
@@ -33,7 +35,8 @@ tarvello::TimeFormat twentyFourHour() {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s unchanged|second|hour|system COUNT | paints SECONDS\n", argv[0]);
+    std::fprintf(stderr, "usage: %s unchanged|second|hour|system COUNT | paints SECONDS\n",
+                 argv[0]);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -29,8 +29,15 @@ const std::array<FieldStep, 4> kFieldSteps{{
 }  // namespace
 
 void TForm1::Timer3Timer() {
-  const TimeFields fields =
-      splitTimeText(formatTimeText(clock_.now(), format_, text_), format_.separator);
+  const LocalTime now = clock_.now();
+  // The face shows no fraction of a second: within the second last read, the text and so every
+  // field, caption and element would come out as they stand.
+  if (lastRead_ && lastRead_->second == now.second && lastRead_->minute == now.minute &&
+      lastRead_->hour == now.hour) {
+    return;
+  }
+  lastRead_ = now;
+  const TimeFields fields = splitTimeText(formatTimeText(now, format_, text_), format_.separator);
   for (const FieldStep& step : kFieldSteps) {
     step.text->assign(fields.*step.field);
     face_.setCaption(step.label, *step.text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "face.h"
@@ -36,6 +37,7 @@ class TForm1 {
   TimeSource& clock_;
   TimeFormat format_;
   TimeTextBuffer text_{};
+  std::optional<LocalTime> lastRead_;
 };
 
 }  // namespace tarvello

@@ -1,12 +1,13 @@
 #include "lamp_shape.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 constexpr QColor kLitColor{255, 0, 0};
 }
 
-LampShape::LampShape(QWidget* parent) : QWidget(parent) {}
+LampShape::LampShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 QRect LampShape::paintedRect() const {
   QRect painted(0, 0, width() - 1, height() - 1);
@@ -17,3 +18,15 @@ QRect LampShape::paintedRect() const {
 void LampShape::paintEvent(QPaintEvent* /*event*/) {
   QPainter(this).fillRect(paintedRect(), kLitColor);
 }
+
+void LampShape::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  fitMask();
+}
+
+void LampShape::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitMask();
+}
+
+void LampShape::fitMask() { setMask(QRegion(paintedRect())); }

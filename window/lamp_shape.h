@@ -16,4 +16,11 @@ class LampShape : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The widget is only what it paints: opaque there, so lighting it repaints nothing beneath and
+  // darkening it repaints no more than that.
+  void fitMask();
 };

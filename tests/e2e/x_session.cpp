@@ -278,6 +278,10 @@ int litRun(const Capture& c, int x, int yBase, int count, bool& consistent) {
 
 FaceReading readFace(Display* dpy, Window w) {
   const auto [ox, oy] = clientOrigin(dpy, w);
+  return readFaceAt(dpy, ox, oy);
+}
+
+FaceReading readFaceAt(Display* dpy, int ox, int oy) {
   const Capture c(dpy, ox, oy, 489, 377);
   FaceReading f;
   f.hourBars = litRun(c, ox + 8 + 16 + 50, oy + 8, 12, f.consistent);

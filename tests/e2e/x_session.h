@@ -25,6 +25,7 @@ class XServer {
   [[nodiscard]] Display* connection() const { return dpy_; }
   [[nodiscard]] Window root() const { return DefaultRootWindow(dpy_); }
   [[nodiscard]] bool hasWindowManager() const { return wm_ > 0; }
+  [[nodiscard]] pid_t pid() const { return xvfb_; }
   // Ends the server, as when it dies under its clients.
   void kill();
 
@@ -112,6 +113,8 @@ struct FaceReading {
 };
 std::ostream& operator<<(std::ostream& os, const FaceReading& f);
 FaceReading readFace(Display* dpy, Window w);
+// The same, for a client area whose top-left is known.
+FaceReading readFaceAt(Display* dpy, int left, int top);
 
 // What the face should show at `t` in the zone `tz`: hour on the 12-hour dial, minutes, seconds.
 FaceReading expectedFace(std::time_t t, const std::string& tz);

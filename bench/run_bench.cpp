@@ -1,0 +1,329 @@
+// `make bench`: what the clock costs while it runs all day, each figure measured in this run side
+// by side with a reference, printed as one table.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+const std::string kCaption = "Tarvello - created by Kestrun - v1.1";
+constexpr int kCpuSeconds = 10;
+constexpr int kLatencySeconds = 30;
+
+struct Row {
+  std::string figure, clock, reference, ratio, budget;
+  bool met;
+};
+std::vector<Row> rows;
+
+std::string fixed(double v, int digits) {
+  std::ostringstream s;
+  s.setf(std::ios::fixed);
+  s.precision(digits);
+  s << v;
+  return s.str();
+}
+
+void add(const std::string& figure, double clock, double reference, const std::string& unit,
+         double budgetRatio, int digits = 2) {
+  const double ratio = clock / reference;
+  rows.push_back({figure, fixed(clock, digits) + " " + unit, fixed(reference, digits) + " " + unit,
+                  fixed(ratio, 2), "≤ " + fixed(budgetRatio, 2) + " ×", ratio <= budgetRatio});
+  std::cerr << "  " << figure << ": " << rows.back().clock << " vs " << rows.back().reference
+            << "\n";
+}
+
+void addAbsolute(const std::string& figure, const std::string& value, const std::string& budget,
+                 bool met) {
+  rows.push_back({figure, value, "", "", budget, met});
+  std::cerr << "  " << figure << ": " << value << "\n";
+}
+
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool have(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// CPU time of each process over the same `seconds`, in ms, from perf's task clock (exact, where
+// /proc's utime is sampled at the scheduler tick).
+std::vector<double> taskClockMs(const std::vector<pid_t>& pids, int seconds) {
+  std::vector<FILE*> pipes;
+  for (pid_t pid : pids) {
+    const std::string command = "perf stat -x, -e task-clock -p " + std::to_string(pid) +
+                                " -- sleep " + std::to_string(seconds) + " 2>&1";
+    pipes.push_back(popen(command.c_str(), "r"));
+  }
+  std::vector<double> ms;
+  for (FILE* p : pipes) {
+    double value = -1;
+    std::array<char, 512> line{};
+    while (p != nullptr && fgets(line.data(), line.size(), p) != nullptr) {
+      if (std::string(line.data()).find("task-clock") != std::string::npos)
+        value = std::strtod(line.data(), nullptr);
+    }
+    if (p != nullptr) pclose(p);
+    ms.push_back(value);
+  }
+  return ms;
+}
+
+double mean(const std::vector<double>& v) {
+  return std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(p * v.size())) - 1)];
+}
+
+void cpuAndXServer() {
+  std::cerr << "CPU, A B A B over " << kCpuSeconds << " s each\n";
+  std::vector<double> clockCpu, bareCpu, clockX, xclockX;
+  for (int round = 0; round < 2; ++round) {
+    {
+      XServer x;
+      ClockProcess clock(x, {.env = {"TZ=UTC"}});
+      waitForWindow(x.connection(), kCaption);
+      usleepFor(2s);
+      const auto ms = taskClockMs({clock.pid(), x.pid()}, kCpuSeconds);
+      clockCpu.push_back(ms[0] / kCpuSeconds);
+      clockX.push_back(ms[1] / kCpuSeconds);
+    }
+    {
+      XServer x;
+      ClockProcess bare(x, {.program = TARVELLO_BARE_LOOP});
+      ClockProcess xclock(x, {.args = {"-update", "1"}, .program = "xclock"});
+      usleepFor(2s);
+      const auto ms = taskClockMs({bare.pid(), x.pid()}, kCpuSeconds);
+      bareCpu.push_back(ms[0] / kCpuSeconds);
+      xclockX.push_back(ms[1] / kCpuSeconds);
+    }
+  }
+  add("CPU of the running clock (vs a bare 1 kHz loop)", mean(clockCpu), mean(bareCpu), "ms/s",
+      1.5);
+  add("X server CPU while it runs (vs xclock -update 1)", mean(clockX), mean(xclockX), "ms/s", 1.0);
+}
+
+long callgrindInstructions(const std::string& mode, long ticks) {
+  const std::string out = "/tmp/tarvello-callgrind." + std::to_string(getpid());
+  output("valgrind --tool=callgrind --callgrind-out-file=" + out +
+         " '--toggle-collect=*Timer3Timer*' " TARVELLO_TICK_DRIVER " " + mode + " " +
+         std::to_string(ticks) + " 2>&1");
+  std::ifstream in(out);
+  std::string line;
+  long total = -1;
+  while (std::getline(in, line)) {
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+      total = std::stol(line.substr(line.find(':') + 1));
+  }
+  std::remove(out.c_str());
+  return total;
+}
+
+void instructionsPerTick() {
+  std::cerr << "Instructions per refresh tick (callgrind)\n";
+  constexpr long kTicks = 2000;
+  struct Kind {
+    const char* mode;
+    const char* figure;
+  };
+  for (const Kind& k : {Kind{"system", "instructions, tick that changes nothing (system clock)"},
+                        Kind{"unchanged", "instructions, tick that changes nothing (same instant)"},
+                        Kind{"second", "instructions, tick at a new second"},
+                        Kind{"hour", "instructions, tick at a new hour"}}) {
+    // Twice the ticks, minus once: the start-up and the first tick drop out.
+    const long once = callgrindInstructions(k.mode, kTicks);
+    const long twice = callgrindInstructions(k.mode, 2 * kTicks);
+    const double perTick = static_cast<double>(twice - once) / kTicks;
+    const bool unchanged = std::string(k.mode) == "system" || std::string(k.mode) == "unchanged";
+    addAbsolute(k.figure, fixed(perTick, 0), unchanged ? "< 2000" : "",
+                !unchanged || perTick < 2000);
+  }
+}
+
+void nanosecondsPerTick() {
+  std::cerr << "Nanoseconds per refresh tick (Google Benchmark)\n";
+  const std::string csv =
+      output(TARVELLO_TICK_BENCH " --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null");
+  std::istringstream lines(csv);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("\"tick/", 0) != 0 && line.rfind("\"systemClockTick", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream cellStream(line);
+    std::string cell;
+    while (std::getline(cellStream, cell, ',')) cells.push_back(cell);
+    if (cells.size() > 3)
+      addAbsolute("ns, " + cells[0].substr(1, cells[0].size() - 2),
+                  fixed(std::stod(cells[3]), 0) + " ns", "", true);
+  }
+}
+
+void paints() {
+  std::cerr << "Paints on real timers (offscreen)\n";
+  std::istringstream out(output(TARVELLO_TICK_DRIVER " paints 3"));
+  double perSecond = 0, areaPerSecond = 0;
+  out >> perSecond >> areaPerSecond;
+  // One square a second and two dot flips: 64 + 2 × 2 × 441 pixels at the most.
+  addAbsolute("paint events per second / pixels repainted per second",
+              fixed(perSecond, 1) + " / " + fixed(areaPerSecond, 0), "≤ 1828 px/s",
+              areaPerSecond <= 1828);
+}
+
+void memory() {
+  std::cerr << "Resident memory after start-up\n";
+  std::vector<double> clockKb, minimalKb;
+  for (int round = 0; round < 2; ++round) {
+    {
+      XServer x;
+      ClockProcess clock(x, {});
+      waitForWindow(x.connection(), kCaption);
+      usleepFor(3s);
+      clockKb.push_back(static_cast<double>(residentKb(clock.pid())));
+    }
+    {
+      XServer x;
+      ClockProcess minimal(x, {.program = TARVELLO_MINIMAL_WINDOW});
+      waitForWindow(x.connection(), "minimal");
+      usleepFor(3s);
+      minimalKb.push_back(static_cast<double>(residentKb(minimal.pid())));
+    }
+  }
+  add("resident memory (vs a minimal Qt Widgets window)", mean(clockKb) / 1024,
+      mean(minimalKb) / 1024, "MB", 1.25, 1);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void startup() {
+  std::cerr << "Start-up, exec to first correct face / first paint\n";
+  constexpr int kRuns = 5;
+  constexpr int kLeft = 381, kTop = 208;
+  std::vector<double> clockMs, minimalMs;
+  for (int round = 0; round < kRuns; ++round) {
+    {
+      XServer x;
+      const auto t0 = std::chrono::steady_clock::now();
+      ClockProcess clock(x, {.env = {"TZ=UTC"}});
+      while (secondsSince(t0) < 10) {
+        FaceReading f = readFaceAt(x.connection(), kLeft, kTop);
+        f.dot1 = f.dot2 = false;
+        if (f == expectedFace(std::time(nullptr), "UTC")) break;
+        usleepFor(500us);
+      }
+      clockMs.push_back(secondsSince(t0) * 1000);
+    }
+    {
+      XServer x;
+      const int cx = kLeft + 244, cy = kTop + 188;
+      const std::uint32_t before = Capture(x.connection(), cx, cy, 1, 1).at(cx, cy);
+      const auto t0 = std::chrono::steady_clock::now();
+      ClockProcess minimal(x, {.program = TARVELLO_MINIMAL_WINDOW});
+      while (secondsSince(t0) < 10 && Capture(x.connection(), cx, cy, 1, 1).at(cx, cy) == before)
+        usleepFor(500us);
+      minimalMs.push_back(secondsSince(t0) * 1000);
+    }
+  }
+  add("start-up to the first correct face (vs minimal window's first paint), median",
+      percentile(clockMs, 0.5), percentile(minimalMs, 0.5), "ms", 1.5, 0);
+}
+
+void latency() {
+  std::cerr << "Latency of the seconds strip over " << kLatencySeconds << " s\n";
+  XServer x;
+  ClockProcess clock(x, {.env = {"TZ=UTC"}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  if (!w) return;
+  usleepFor(1500ms);
+  const auto [ox, oy] = clientOrigin(x.connection(), *w);
+  std::vector<double> latencies;
+  int last = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLatencySeconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const Capture strip(x.connection(), ox + 9, oy + 364, 471, 1);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    int lit = 0;
+    while (lit < 59 && strip.at(ox + 9 + 8 * lit + 3, oy + 364) == 0xFF0000) ++lit;
+    if (last >= 0 && lit != last && expectedFace(now.tv_sec, "UTC").seconds == lit) {
+      latencies.push_back(static_cast<double>(now.tv_nsec) / 1e6);  // after the second began
+    }
+    last = lit;
+  }
+  if (latencies.empty()) return;
+  addAbsolute("latency after the second boundary, median",
+              fixed(percentile(latencies, 0.5), 2) + " ms", "", true);
+  const double p99 = percentile(latencies, 0.99);
+  addAbsolute("latency after the second boundary, 99th percentile (" +
+                  std::to_string(latencies.size()) + " s)",
+              fixed(p99, 2) + " ms", "< 2 ms", p99 < 2.0);
+}
+
+void endurance() {
+  std::cerr << "Endurance: two days compressed 1440 ×\n";
+  for (const auto& [name, start] : {std::pair{"day into summer time", "2026-03-28 12:00:00"},
+                                    std::pair{"day out of summer time", "2026-10-24 12:00:00"}}) {
+    const EnduranceReport r = runEndurance({start, "Europe/Berlin", 1440, 60s, 500ms, 10s});
+    const bool met = r.survived && r.wrong.empty() && r.growthKb() < 1024 && r.errors.empty();
+    addAbsolute(std::string("endurance, 24 h ") + name + ": checkpoints right / memory growth",
+                std::to_string(r.checkpoints - static_cast<int>(r.wrong.size())) + "/" +
+                    std::to_string(r.checkpoints) + " / " + std::to_string(r.growthKb()) + " kB" +
+                    (r.errors.empty() ? "" : ", printed: " + r.errors.substr(0, 80)),
+                "all / < 1024 kB", met);
+  }
+}
+
+}  // namespace
+
+int main() {
+  if (have("perf") && std::system("perf stat -e task-clock true >/dev/null 2>&1") == 0) {
+    cpuAndXServer();
+  } else {
+    addAbsolute("CPU and X server CPU", "not measured: perf stat is not available", "", false);
+  }
+  if (have("valgrind")) instructionsPerTick();
+  nanosecondsPerTick();
+  paints();
+  memory();
+  startup();
+  latency();
+  endurance();
+
+  std::cout << "| figure | clock | reference | ratio | budget | met |\n|---|---|---|---|---|---|\n";
+  bool all = true;
+  for (const Row& r : rows) {
+    std::cout << "| " << r.figure << " | " << r.clock << " | " << r.reference << " | " << r.ratio
+              << " | " << r.budget << " | " << (r.budget.empty() ? "" : (r.met ? "yes" : "NO"))
+              << " |\n";
+    all = all && r.met;
+  }
+  return all ? 0 : 1;
+}
