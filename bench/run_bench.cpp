@@ -187,13 +187,18 @@ void nanosecondsPerTick() {
 
 void paints() {
   std::cerr << "Paints on real timers (offscreen)\n";
-  std::istringstream out(output(TARVELLO_TICK_DRIVER " paints 3"));
-  double perSecond = 0, areaPerSecond = 0;
-  out >> perSecond >> areaPerSecond;
-  // One square a second and two dot flips: 64 + 2 × 2 × 441 pixels at the most.
+  // What changes in a second: one square (7 x 5 painted pixels) and the two dots (13 x 13 each)
+  // lit and darkened once. A run that caught a new minute paints more: the least of three counts.
+  constexpr double kChangedArea = 7 * 5 + 2 * 2 * 13 * 13;
+  double perSecond = 0, areaPerSecond = 1e9;
+  for (int run = 0; run < 3 && areaPerSecond > kChangedArea; ++run) {
+    std::istringstream out(output(TARVELLO_TICK_DRIVER " paints 3"));
+    out >> perSecond >> areaPerSecond;
+  }
   addAbsolute("paint events per second / pixels repainted per second",
-              fixed(perSecond, 1) + " / " + fixed(areaPerSecond, 0), "≤ 1828 px/s",
-              areaPerSecond <= 1828);
+              fixed(perSecond, 1) + " / " + fixed(areaPerSecond, 0),
+              "<= " + fixed(kChangedArea, 0) + " px/s (what changed)",
+              areaPerSecond <= kChangedArea);
 }
 
 void memory() {
