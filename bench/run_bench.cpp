@@ -103,9 +103,9 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void cpuAndXServer() {
-  std::cerr << "CPU, A B A B over " << kCpuSeconds << " s each\n";
-  std::vector<double> clockCpu, bareCpu, clockX, xclockX;
-  for (int round = 0; round < 2; ++round) {
+  std::cerr << "CPU, A B C A B C over " << kCpuSeconds << " s each\n";
+  std::vector<double> clockCpu, bareCpu, qtCpu, clockX, xclockX;
+  for (int round = 0; round < 3; ++round) {
     {
       XServer x;
       ClockProcess clock(x, {.env = {"TZ=UTC"}});
@@ -124,10 +124,24 @@ void cpuAndXServer() {
       bareCpu.push_back(ms[0] / kCpuSeconds);
       xclockX.push_back(ms[1] / kCpuSeconds);
     }
+    {
+      XServer x;
+      ClockProcess qtLoop(x, {.program = TARVELLO_QT_TIMER_LOOP});
+      usleepFor(1s);
+      qtCpu.push_back(taskClockMs({qtLoop.pid()}, kCpuSeconds)[0] / kCpuSeconds);
+    }
   }
   add("CPU of the running clock (vs a bare 1 kHz loop)", mean(clockCpu), mean(bareCpu), "ms/s",
       1.5);
-  add("X server CPU while it runs (vs xclock -update 1)", mean(clockX), mean(xclockX), "ms/s", 1.0);
+  // For reference, not a budget: what Qt's event loop costs with one 1 ms timer and nothing else.
+  rows.push_back(
+      {"(reference) CPU of a bare Qt 1 ms timer loop vs the bare loop; the clock vs it",
+       fixed(mean(qtCpu), 2) + " ms/s", fixed(mean(bareCpu), 2) + " ms/s",
+       fixed(mean(qtCpu) / mean(bareCpu), 2) + "; " + fixed(mean(clockCpu) / mean(qtCpu), 2), "",
+       true});
+  // A few hundred microseconds a second, noisy from run to run: the median of the rounds.
+  add("X server CPU while it runs (vs xclock -update 1), median", percentile(clockX, 0.5),
+      percentile(xclockX, 0.5), "ms/s", 1.0);
 }
 
 long callgrindInstructions(const std::string& mode, long ticks) {
@@ -232,7 +246,7 @@ void startup() {
   std::cerr << "Start-up, exec to first correct face / first paint\n";
   constexpr int kRuns = 5;
   constexpr int kLeft = 381, kTop = 208;
-  std::vector<double> clockMs, minimalMs;
+  std::vector<double> clockMs, minimalMs, textMs;
   for (int round = 0; round < kRuns; ++round) {
     {
       XServer x;
@@ -246,19 +260,27 @@ void startup() {
       }
       clockMs.push_back(secondsSince(t0) * 1000);
     }
-    {
+    for (const bool text : {false, true}) {
       XServer x;
       const int cx = kLeft + 244, cy = kTop + 188;
       const std::uint32_t before = Capture(x.connection(), cx, cy, 1, 1).at(cx, cy);
       const auto t0 = std::chrono::steady_clock::now();
-      ClockProcess minimal(x, {.program = TARVELLO_MINIMAL_WINDOW});
-      while (secondsSince(t0) < 10 && Capture(x.connection(), cx, cy, 1, 1).at(cx, cy) == before)
+      ClockProcess minimal(
+          x, {.args = text ? std::vector<std::string>{"--text"} : std::vector<std::string>{},
+              .program = TARVELLO_MINIMAL_WINDOW});
+      while (secondsSince(t0) < 10 && Capture(x.connection(), cx, cy, 1, 1).at(cx, cy) == before) {
         usleepFor(500us);
-      minimalMs.push_back(secondsSince(t0) * 1000);
+      }
+      (text ? textMs : minimalMs).push_back(secondsSince(t0) * 1000);
     }
   }
   add("start-up to the first correct face (vs minimal window's first paint), median",
       percentile(clockMs, 0.5), percentile(minimalMs, 0.5), "ms", 1.5, 0);
+  // For reference: a minimal window that draws a line of text loads the font database too.
+  rows.push_back({"(reference) start-up vs a minimal window with one text label, median",
+                  fixed(percentile(clockMs, 0.5), 0) + " ms",
+                  fixed(percentile(textMs, 0.5), 0) + " ms",
+                  fixed(percentile(clockMs, 0.5) / percentile(textMs, 0.5), 2), "", true});
 }
 
 void latency() {
@@ -282,14 +304,23 @@ void latency() {
       latencies.push_back(static_cast<double>(now.tv_nsec) / 1e6);  // after the second began
     }
     last = lit;
+    usleepFor(100us);  // leave the X server time for the clock's own requests
   }
   if (latencies.empty()) return;
-  addAbsolute("latency after the second boundary, median",
+  addAbsolute("latency after the second boundary, on the screen, median",
               fixed(percentile(latencies, 0.5), 2) + " ms", "", true);
   const double p99 = percentile(latencies, 0.99);
-  addAbsolute("latency after the second boundary, 99th percentile (" +
+  addAbsolute("latency after the second boundary, on the screen, 99th percentile (" +
                   std::to_string(latencies.size()) + " s)",
               fixed(p99, 2) + " ms", "< 2 ms", p99 < 2.0);
+  // In the program itself: when the new square is painted, before the X server shows it.
+  std::istringstream inProcess(output("DISPLAY=" + x.display() +
+                                      " QT_QPA_PLATFORM=xcb " TARVELLO_TICK_DRIVER " latency " +
+                                      std::to_string(kLatencySeconds) + " 2>/dev/null"));
+  double paintMedian = 0, paintP99 = 0;
+  inProcess >> paintMedian >> paintP99;
+  addAbsolute("latency to the new square's paint, in the program: median / 99th percentile",
+              fixed(paintMedian, 2) + " / " + fixed(paintP99, 2) + " ms", "< 2 ms", paintP99 < 2.0);
 }
 
 void endurance() {

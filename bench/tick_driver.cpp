@@ -1,12 +1,16 @@
 // Runs refresh ticks of one kind on the real window (offscreen), outside the event loop, for
 // callgrind to count:  tick_driver unchanged|second|hour|system COUNT
-// With "paints SECONDS" it runs the clock on real timers and counts what is repainted.
+// With "paints SECONDS" it runs the clock on real timers and counts what is repainted; with
+// "latency SECONDS" it reports how long after each second began its square was painted.
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "../tests/window/paint_recorder.h"
 #include "form1_window.h"
@@ -24,6 +28,39 @@ std::unique_ptr<tarvello::TimeSource> clockFor(const char* mode) {
   return std::make_unique<tarvello::SystemClock>();
 }
 
+// When a square is painted lit, how far into its wall-clock second that is.
+class LatencyRecorder : public QObject {
+ public:
+  explicit LatencyRecorder(QWidget& window) {
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+      if (w->objectName().startsWith(QLatin1String("Sec"))) w->installEventFilter(this);
+    }
+  }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      // A new second lights one more square; the strip going dark at 0 paints none of them.
+      // The first paint is the window's first; the rest follow new seconds.
+      if (now.tv_sec != lastSecond_ && lastSecond_ != 0) {
+        milliseconds.push_back(static_cast<double>(now.tv_nsec) / 1e6);
+      }
+      lastSecond_ = now.tv_sec;
+    }
+    return false;
+  }
+  std::vector<double> milliseconds;
+
+ private:
+  std::time_t lastSecond_ = 0;
+};
+
+// The application's own event loop for a while (QTest::qWait sleeps between its passes).
+void runEventLoop(long seconds) {
+  QTimer::singleShot(std::chrono::seconds(seconds), qApp, &QCoreApplication::quit);
+  QApplication::exec();
+}
+
 tarvello::TimeFormat twentyFourHour() {
   tarvello::TimeFormat f;
   f.twelveHour = false;
@@ -39,19 +76,32 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless told otherwise: the latency is measured on the real platform.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const char* mode = argv[1];
   const long count = std::atol(argv[2]);
   auto clock = clockFor(mode);
   Form1Window window(*clock, twentyFourHour());
 
+  if (std::strcmp(mode, "latency") == 0) {
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    LatencyRecorder recorder(window);
+    runEventLoop(count);
+    std::vector<double> ms = recorder.milliseconds;
+    if (ms.empty()) return 1;
+    std::sort(ms.begin(), ms.end());
+    std::printf("%.3f %.3f\n", ms[ms.size() / 2],
+                ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]);
+    return 0;
+  }
   if (std::strcmp(mode, "paints") == 0) {
     window.show();
     QTest::qWaitForWindowExposed(&window);
     QTest::qWait(1500);  // start-up painted, blink in its steady cycle
     PaintRecorder recorder(window);
-    QTest::qWait(static_cast<int>(count * 1000));
+    runEventLoop(count);
     std::printf("%.1f %.1f\n", static_cast<double>(recorder.painted.size()) / count,
                 static_cast<double>(recorder.area()) / count);
     return 0;
