@@ -235,28 +235,13 @@ TEST(Minimise, TheIconicArgumentStartsItMinimised) {
   ClockProcess clock(x, {.args = {"-iconic"}});
   Display* dpy = x.connection();
   std::optional<Window> w;
-  ASSERT_TRUE(eventually(
-      [&] {
-        w = std::nullopt;
-        Window root, parent, *children = nullptr;
-        unsigned int n = 0;
-        XQueryTree(dpy, x.root(), &root, &parent, &children, &n);
-        for (unsigned int i = 0; i < n; ++i) {
-          // openbox reparents the window into a frame; look one level down as well.
-          Window r2, p2, *inner = nullptr;
-          unsigned int m = 0;
-          XQueryTree(dpy, children[i], &r2, &p2, &inner, &m);
-          for (unsigned int j = 0; j < m; ++j) {
-            if (wmState(dpy, inner[j]) == IconicState) w = inner[j];
-          }
-          if (wmState(dpy, children[i]) == IconicState) w = children[i];
-          if (inner != nullptr) XFree(inner);
-        }
-        if (children != nullptr) XFree(children);
-        return w.has_value();
-      },
-      10s))
+  ASSERT_TRUE(eventually([&] { return (w = findWindow(dpy, kCaption)).has_value(); }, 10s))
       << clock.errors();
+  EXPECT_TRUE(eventually([&] { return wmState(dpy, *w) == IconicState; }, 10s))
+      << "WM_STATE " << wmState(dpy, *w).value_or(-1) << " " << clock.errors();
+  XWindowAttributes a{};
+  XGetWindowAttributes(dpy, *w, &a);
+  EXPECT_NE(a.map_state, IsViewable);
   EXPECT_TRUE(clock.running());
 }
 

@@ -216,6 +216,10 @@ std::vector<std::string> FakeWallClock::environment(std::vector<std::string> mor
   return more;
 }
 
+std::optional<Window> findWindow(Display* dpy, const std::string& title) {
+  return findTitled(dpy, DefaultRootWindow(dpy), title);
+}
+
 std::optional<Window> waitForWindow(Display* dpy, const std::string& title,
                                     std::chrono::milliseconds timeout) {
   std::optional<Window> found;

@@ -67,6 +67,8 @@ class ClockProcess {
   std::string runtimeDir_;
 };
 
+// The window with this title, mapped or not.
+std::optional<Window> findWindow(Display* dpy, const std::string& title);
 // The top-level window with this title, once it is mapped.
 std::optional<Window> waitForWindow(Display* dpy, const std::string& title,
                                     std::chrono::milliseconds timeout = 10s);
