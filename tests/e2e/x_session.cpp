@@ -97,6 +97,23 @@ int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 void usleepFor(std::chrono::microseconds d) { std::this_thread::sleep_for(d); }
 
+// Runs `f` with the process's time zone set to `tz`, then puts the old one back.
+template <typename F>
+void inZone(const std::string& tz, F f) {
+  const char* old = std::getenv("TZ");
+  const std::optional<std::string> saved =
+      old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  setenv("TZ", tz.c_str(), 1);
+  tzset();
+  f();
+  if (saved) {
+    setenv("TZ", saved->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 XServer::XServer(bool withWindowManager) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -305,18 +322,8 @@ FaceReading readFaceAt(Display* dpy, int ox, int oy) {
 }
 
 FaceReading expectedFace(std::time_t t, const std::string& tz) {
-  const char* old = std::getenv("TZ");
-  const std::string saved = old != nullptr ? old : "";
-  setenv("TZ", tz.c_str(), 1);
-  tzset();
   std::tm tm{};
-  localtime_r(&t, &tm);
-  if (old != nullptr) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
+  inZone(tz, [&] { localtime_r(&t, &tm); });
   FaceReading f;
   f.hourBars = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
   f.minutes = tm.tm_min;
@@ -345,17 +352,8 @@ std::time_t localEpoch(const std::string& local, const std::string& tz) {
   std::tm tm{};
   strptime(local.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
   tm.tm_isdst = -1;
-  const char* old = std::getenv("TZ");
-  const std::string saved = old != nullptr ? old : "";
-  setenv("TZ", tz.c_str(), 1);
-  tzset();
-  const std::time_t t = mktime(&tm);
-  if (old != nullptr) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
+  std::time_t t = 0;
+  inZone(tz, [&] { t = mktime(&tm); });
   return t;
 }
 
