@@ -462,3 +462,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// At 192 dpi the font is 22 px; Qt's own scaling doubles the window, and without it the layout's
+// rule scales every edge by the measured text height over 13.
+TEST(Density, DoubleDensityScalesTheWholeWindow) {
+  XServer x;
+  {
+    ClockProcess clock(x, {.env = {"QT_FONT_DPI=192"}});
+    const auto w = waitForWindow(x.connection(), kCaption);
+    ASSERT_TRUE(w) << clock.errors();
+    EXPECT_EQ(clientSize(x.connection(), *w), std::make_pair(978, 754));
+  }
+  ClockProcess clock(x, {.env = {"QT_FONT_DPI=192", "QT_ENABLE_HIGHDPI_SCALING=0"}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  const auto [width, height] = clientSize(x.connection(), *w);
+  bool byTextHeight = false;
+  for (int textHeight = 24; textHeight <= 27; ++textHeight) {
+    byTextHeight |= width == (489 * textHeight + 6) / 13 && height == (377 * textHeight + 6) / 13;
+  }
+  EXPECT_TRUE(byTextHeight) << width << "x" << height;
+}
+
+}  // namespace
+}  // namespace e2e
