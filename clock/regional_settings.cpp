@@ -19,6 +19,10 @@ struct Token {
 
 constexpr int kMaxExpansionDepth = 2;  // %r within T_FMT, and nothing deeper
 
+// What strftime prints for %T and %R.
+constexpr std::string_view kTimeWithSeconds = "%H:%M:%S";
+constexpr std::string_view kTimeWithoutSeconds = "%H:%M";
+
 void tokenize(std::string_view fmt, std::string_view ampm, int depth, std::vector<Token>& out) {
   const auto literal = [&out](std::string_view s) {
     if (out.empty() || out.back().conversion != 0) out.push_back({});
@@ -45,10 +49,8 @@ void tokenize(std::string_view fmt, std::string_view ampm, int depth, std::vecto
         literal("%");
         break;
       case 'T':
-        conversion('H', 0), literal(":"), conversion('M', 0), literal(":"), conversion('S', 0);
-        break;
       case 'R':
-        conversion('H', 0), literal(":"), conversion('M', 0);
+        tokenize(c == 'T' ? kTimeWithSeconds : kTimeWithoutSeconds, {}, kMaxExpansionDepth, out);
         break;
       case 'r':
         if (depth < kMaxExpansionDepth) tokenize(ampm, {}, depth + 1, out);
