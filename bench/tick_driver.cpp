@@ -84,9 +84,15 @@ int main(int argc, char** argv) {
   auto clock = clockFor(mode);
   Form1Window window(*clock, twentyFourHour());
 
-  if (std::strcmp(mode, "latency") == 0) {
+  const bool onScreen = std::strcmp(mode, "latency") == 0 || std::strcmp(mode, "paints") == 0;
+  if (onScreen) {
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+      std::fprintf(stderr, "the window was never shown\n");
+      return 1;
+    }
+  }
+  if (std::strcmp(mode, "latency") == 0) {
     LatencyRecorder recorder(window);
     runEventLoop(count);
     std::vector<double> ms = recorder.milliseconds;
@@ -97,8 +103,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(mode, "paints") == 0) {
-    window.show();
-    QTest::qWaitForWindowExposed(&window);
     QTest::qWait(1500);  // start-up painted, blink in its steady cycle
     PaintRecorder recorder(window);
     runEventLoop(count);

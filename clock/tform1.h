@@ -30,7 +30,6 @@ class TForm1 {
   void SekundeSetzen();
 
   [[nodiscard]] const Face& face() const { return face_; }
-  [[nodiscard]] const TimeFormat& format() const { return format_; }
 
  private:
   Face face_;

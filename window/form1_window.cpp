@@ -29,8 +29,8 @@ QIcon programIcon() {
 Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  substituteMissingFonts();
   ui_.setupUi(this);
-  substituteMissingFonts(font().family());
   setWindowIcon(programIcon());
 
   const QScreen* screen = QGuiApplication::primaryScreen();

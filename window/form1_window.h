@@ -20,9 +20,6 @@ class Form1Window : public QWidget {
 
   [[nodiscard]] tarvello::TForm1& form() { return *form_; }
   [[nodiscard]] WidgetFace& widgets() { return *widgets_; }
-  [[nodiscard]] const Ui::Form1& ui() const { return ui_; }
-  // The size the window keeps, whatever is asked of it.
-  [[nodiscard]] QSize fixedSize() const { return autoSize_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -13,11 +13,10 @@ int scaled(int value, int num, int den) {
 
 }  // namespace
 
-void substituteMissingFonts(const QString& family) {
-  if (family == QLatin1String("MS Sans Serif")) {
-    QFont::insertSubstitutions(
-        family, {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-  }
+void substituteMissingFonts() {
+  QFont::insertSubstitutions(
+      QStringLiteral("MS Sans Serif"),
+      {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
 }
 
 void fitFontToDensity(QWidget& window, qreal dotsPerInch) {

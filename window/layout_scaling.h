@@ -5,9 +5,9 @@
 // The layout is drawn for a density and a text height that it stores with itself. These fit the
 // window font to the screen and, where the font's text height differs, scale every element.
 
-// Where the layout's font is missing (it is a Windows font), the nearest in look and metrics:
-// same text height, near the same widths.
-void substituteMissingFonts(const QString& family);
+// The layout's font is a Windows font; where it is missing, the nearest in look and metrics
+// (same text height, near the same widths). Install before anything measures the font.
+void substituteMissingFonts();
 
 // Sets the window font's pixel size for the screen's density.
 void fitFontToDensity(QWidget& window, qreal dotsPerInch);

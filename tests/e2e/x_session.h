@@ -24,7 +24,6 @@ class XServer {
   [[nodiscard]] const std::string& display() const { return display_; }
   [[nodiscard]] Display* connection() const { return dpy_; }
   [[nodiscard]] Window root() const { return DefaultRootWindow(dpy_); }
-  [[nodiscard]] bool hasWindowManager() const { return wm_ > 0; }
   [[nodiscard]] pid_t pid() const { return xvfb_; }
   // Ends the server, as when it dies under its clients.
   void kill();
