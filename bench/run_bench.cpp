@@ -328,7 +328,8 @@ void endurance() {
   for (const auto& [name, start] : {std::pair{"day into summer time", "2026-03-28 12:00:00"},
                                     std::pair{"day out of summer time", "2026-10-24 12:00:00"}}) {
     const EnduranceReport r = runEndurance({start, "Europe/Berlin", 1440, 60s, 500ms, 10s});
-    const bool met = r.survived && r.wrong.empty() && r.growthKb() < 1024 && r.errors.empty();
+    const bool met = r.survived && r.onWallClockTimer && r.wrong.empty() && r.growthKb() < 1024 &&
+                     r.errors.empty();
     addAbsolute(std::string("endurance, 24 h ") + name + ": checkpoints right / memory growth",
                 std::to_string(r.checkpoints - static_cast<int>(r.wrong.size())) + "/" +
                     std::to_string(r.checkpoints) + " / " + std::to_string(r.growthKb()) + " kB" +

@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (QTimer* t : window.findChildren<QTimer*>()) t->stop();
+  window.widgets().wallSecondTimer(tarvello::TimerId::Timer3).stop();
   window.form().Timer3Timer();  // the first tick lights the face
   for (long i = 0; i < count; ++i) window.form().Timer3Timer();
   return 0;

@@ -53,19 +53,30 @@ inline constexpr std::array<std::string_view, 4> kLabelNames{"Label1", "Label2",
 
 enum class TimerId : std::uint8_t { Timer1, Timer2, Timer3 };
 
+// When a timer's ticks come.
+enum class TimerTicks : std::uint8_t {
+  EachPeriod,
+  // At each whole second of the wall clock, at once when the wall clock is set, and once when
+  // the event loop starts; every `period` where the system has no wall-clock timer.
+  EachWallSecond,
+};
+
 struct TimerInfo {
   std::string_view name;
   std::chrono::milliseconds period;
+  TimerTicks ticks;
 };
 
 inline constexpr std::chrono::milliseconds kBlinkPeriod{500};
+// Only where no wall-clock timer can be had: as often as a timer can tick.
 inline constexpr std::chrono::milliseconds kRefreshPeriod{1};
 
-// In the order their handlers are attached, and so the order they start counting.
+// In the order their handlers are attached, and so the order they start counting. Timer3
+// refreshes the face: the instants it can change are the whole seconds of the wall clock.
 inline constexpr std::array<TimerInfo, 3> kTimers{{
-    {"Timer1", kBlinkPeriod},
-    {"Timer2", kBlinkPeriod},
-    {"Timer3", kRefreshPeriod},
+    {"Timer1", kBlinkPeriod, TimerTicks::EachPeriod},
+    {"Timer2", kBlinkPeriod, TimerTicks::EachPeriod},
+    {"Timer3", kRefreshPeriod, TimerTicks::EachWallSecond},
 }};
 
 }  // namespace tarvello

@@ -26,7 +26,8 @@ QIcon programIcon() {
 
 }  // namespace
 
-Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format)
+Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format,
+                         const WidgetFace::TimerFdFactory& makeTimerFd)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   substituteMissingFonts();
@@ -42,7 +43,7 @@ Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat forma
 
   ui_.Image1->load();
 
-  widgets_ = new WidgetFace(*this);
+  widgets_ = new WidgetFace(*this, makeTimerFd);
   form_ = std::make_unique<tarvello::TForm1>(*widgets_, clock, std::move(format));
   widgets_->attach({
       [this] { runHandler(&tarvello::TForm1::Timer1Timer); },
@@ -67,7 +68,7 @@ void Form1Window::runHandler(void (tarvello::TForm1::*handler)()) {
 
 void reportTickFailure(QWidget* window, const QString& message) {
   std::fprintf(stderr, "tarvello: %s\n", message.toLocal8Bit().constData());
-  // One dialog at a time: a failing 1 ms tick must not bury the desktop in them.
+  // One dialog at a time: a tick that fails every time must not bury the desktop in them.
   static QPointer<QMessageBox> open;
   if (open != nullptr) return;
   open = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tarvello"), message, QMessageBox::Ok,

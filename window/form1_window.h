@@ -16,7 +16,8 @@ class Form1Window : public QWidget {
  public:
   // Throws std::runtime_error when the window cannot be made (a broken layout or picture, no
   // timer).
-  Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format);
+  Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format,
+              const WidgetFace::TimerFdFactory& makeTimerFd = systemTimerFd);
 
   [[nodiscard]] tarvello::TForm1& form() { return *form_; }
   [[nodiscard]] WidgetFace& widgets() { return *widgets_; }

@@ -4,17 +4,21 @@
 
 namespace {
 
+QString qtString(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
 template <typename T>
 T* findByName(QWidget& window, std::string_view name) {
-  T* found =
-      window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  T* found = window.findChild<T*>(qtString(name));
   if (found == nullptr) {
     throw std::runtime_error("the window layout has no element " + std::string(name));
   }
   return found;
 }
 
-void startOrFail(QTimer& timer) {
+template <typename Timer>
+void startOrFail(Timer& timer) {
   timer.start();
   if (!timer.isActive()) {
     throw std::runtime_error("the system gave no timer for " + timer.objectName().toStdString());
@@ -23,7 +27,7 @@ void startOrFail(QTimer& timer) {
 
 }  // namespace
 
-WidgetFace::WidgetFace(QWidget& window) : QObject(&window) {
+WidgetFace::WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd) : QObject(&window) {
   for (int i = 0; i < tarvello::kElementCount; ++i) {
     elements_[i] =
         findByName<QWidget>(window, tarvello::elementName({static_cast<std::uint8_t>(i)}));
@@ -32,20 +36,30 @@ WidgetFace::WidgetFace(QWidget& window) : QObject(&window) {
     labels_[i] = findByName<QLabel>(window, tarvello::kLabelNames[i]);
   }
   for (std::size_t i = 0; i < timers_.size(); ++i) {
-    auto* t = new QTimer(this);
-    t->setObjectName(QString::fromUtf8(tarvello::kTimers[i].name.data(),
-                                       static_cast<qsizetype>(tarvello::kTimers[i].name.size())));
-    t->setTimerType(Qt::PreciseTimer);
-    t->setInterval(tarvello::kTimers[i].period);
-    timers_[i] = t;
+    const tarvello::TimerInfo& info = tarvello::kTimers[i];
+    QObject* made = nullptr;
+    if (info.ticks == tarvello::TimerTicks::EachWallSecond) {
+      made = timers_[i].wallSeconds = new WallSecondTimer(makeTimerFd(), info.period, this);
+    } else {
+      auto* t = new QTimer(this);
+      t->setTimerType(Qt::PreciseTimer);
+      t->setInterval(info.period);
+      made = timers_[i].periodic = t;
+    }
+    made->setObjectName(qtString(info.name));
   }
 }
 
 void WidgetFace::attach(
     const std::array<std::function<void()>, tarvello::kTimers.size()>& handlers) {
   for (std::size_t i = 0; i < timers_.size(); ++i) {
-    connect(timers_[i], &QTimer::timeout, this, handlers[i]);
-    startOrFail(*timers_[i]);
+    if (QTimer* t = timers_[i].periodic) {
+      connect(t, &QTimer::timeout, this, handlers[i]);
+      startOrFail(*t);
+    } else {
+      connect(timers_[i].wallSeconds, &WallSecondTimer::timeout, this, handlers[i]);
+      startOrFail(*timers_[i].wallSeconds);
+    }
   }
 }
 
@@ -54,17 +68,39 @@ void WidgetFace::showElement(tarvello::ElementId element, bool visible) {
 }
 
 void WidgetFace::setLabelText(tarvello::LabelId label, std::string_view text) {
-  labels_[static_cast<std::size_t>(label)]->setText(
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  labels_[static_cast<std::size_t>(label)]->setText(qtString(text));
+}
+
+QTimer& WidgetFace::periodicTimer(tarvello::TimerId id) {
+  QTimer* t = timers_[static_cast<std::size_t>(id)].periodic;
+  if (t == nullptr) throw std::logic_error("not a periodic timer");
+  return *t;
+}
+
+WallSecondTimer& WidgetFace::wallSecondTimer(tarvello::TimerId id) {
+  WallSecondTimer* t = timers_[static_cast<std::size_t>(id)].wallSeconds;
+  if (t == nullptr) throw std::logic_error("not a wall-clock timer");
+  return *t;
+}
+
+bool WidgetFace::isTimerActive(tarvello::TimerId id) const {
+  const BoundTimer& t = timers_[static_cast<std::size_t>(id)];
+  return t.periodic != nullptr ? t.periodic->isActive() : t.wallSeconds->isActive();
 }
 
 void WidgetFace::enableTimer(tarvello::TimerId id, bool enabled) {
-  QTimer& t = timer(id);
   // QTimer::start restarts a running timer; enabling one that runs must leave its period alone.
-  if (enabled == t.isActive()) return;
+  if (enabled == isTimerActive(id)) return;
+  BoundTimer& t = timers_[static_cast<std::size_t>(id)];
   if (enabled) {
-    startOrFail(t);
+    if (t.periodic != nullptr) {
+      startOrFail(*t.periodic);
+    } else {
+      startOrFail(*t.wallSeconds);
+    }
+  } else if (t.periodic != nullptr) {
+    t.periodic->stop();
   } else {
-    t.stop();
+    t.wallSeconds->stop();
   }
 }

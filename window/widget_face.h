@@ -4,8 +4,11 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "face.h"
+#include "timer_fd.h"
+#include "wall_second_timer.h"
 
 // The face on real widgets and Qt timers: the elements and labels are found by name in the
 // window built from the layout; the timers are made here from the face's timer table.
@@ -13,8 +16,10 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
   Q_OBJECT
 
  public:
+  using TimerFdFactory = std::function<std::unique_ptr<TimerFd>()>;
+
   // Throws std::runtime_error when the layout lacks an element the face needs.
-  explicit WidgetFace(QWidget& window);
+  explicit WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd = systemTimerFd);
 
   // Attaches a handler to each timer and starts them, in the table's order. Throws
   // std::runtime_error when the system gives no timer.
@@ -24,13 +29,21 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
   void setLabelText(tarvello::LabelId label, std::string_view text) override;
   void enableTimer(tarvello::TimerId id, bool enabled) override;
 
-  [[nodiscard]] QTimer& timer(tarvello::TimerId id) {
-    return *timers_[static_cast<std::size_t>(id)];
-  }
+  // A timer that ticks each period (the blink's).
+  [[nodiscard]] QTimer& periodicTimer(tarvello::TimerId id);
+  // The timer that ticks at each whole second of the wall clock (the refresh).
+  [[nodiscard]] WallSecondTimer& wallSecondTimer(tarvello::TimerId id);
+  [[nodiscard]] bool isTimerActive(tarvello::TimerId id) const;
   [[nodiscard]] QWidget& elementWidget(tarvello::ElementId id) { return *elements_[id.index]; }
 
  private:
+  // One of the two, as the timer table says.
+  struct BoundTimer {
+    QTimer* periodic = nullptr;
+    WallSecondTimer* wallSeconds = nullptr;
+  };
+
   std::array<QWidget*, tarvello::kElementCount> elements_{};
   std::array<QLabel*, tarvello::kLabelNames.size()> labels_{};
-  std::array<QTimer*, tarvello::kTimers.size()> timers_{};
+  std::array<BoundTimer, tarvello::kTimers.size()> timers_{};
 };

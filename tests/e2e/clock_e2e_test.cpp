@@ -251,13 +251,15 @@ TEST(WallClock, StopAndContinueShowsTheCurrentTimeAtOnce) {
   const auto w = waitForWindow(x.connection(), kCaption);
   ASSERT_TRUE(w) << clock.errors();
   ASSERT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "UTC"); }, 3s));
+  EXPECT_TRUE(holdsWallClockTimer(clock.pid()));
   ::kill(clock.pid(), SIGSTOP);
   usleepFor(2500ms);
   ::kill(clock.pid(), SIGCONT);
   EXPECT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "UTC"); }, 300ms));
 }
 
-TEST(WallClock, StepsForwardAndBackShowAtTheNextTick) {
+// A faked clock's steps reach no kernel timer: the tick at the next whole second shows them.
+TEST(WallClock, StepsForwardAndBackShowWithinASecond) {
   if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
   FakeWallClock wall("2026-12-18 03:04:05");
   XServer x;
@@ -270,7 +272,7 @@ TEST(WallClock, StepsForwardAndBackShowAtTheNextTick) {
           const FaceReading f = readFace(x.connection(), *w);
           return f.hourBars == bars && f.minutes == minutes && f.seconds == seconds;
         },
-        2s);
+        1200ms);  // a second, and the time to read the screen
   };
   EXPECT_TRUE(shows(3, 4, 5)) << readFace(x.connection(), *w);
   wall.set("2026-12-18 21:47:30");
@@ -446,6 +448,7 @@ TEST_P(Endurance, FaceRightAndMemoryFlatAcross) {
   if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
   const EnduranceReport r = runEndurance(GetParam().run);
   EXPECT_TRUE(r.survived) << r.errors;
+  EXPECT_TRUE(r.onWallClockTimer) << "the refresh fell back from the wall-clock timer";
   EXPECT_GE(r.checkpoints, 10);
   EXPECT_TRUE(r.wrong.empty()) << r.wrong.size() << " wrong, first: " << r.wrong.front();
   EXPECT_LT(r.growthKb(), 1024);

@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -331,6 +333,26 @@ FaceReading expectedFace(std::time_t t, const std::string& tz) {
   return f;
 }
 
+bool holdsWallClockTimer(pid_t pid) {
+  const std::filesystem::path fdinfo = "/proc/" + std::to_string(pid) + "/fdinfo";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fdinfo, error)) {
+    std::ifstream in(entry.path());
+    std::string line;
+    bool realtime = false, wallClockFlags = false;
+    while (std::getline(in, line)) {
+      // The kernel writes the clock as a number and the settime flags in octal.
+      if (line.rfind("clockid:", 0) == 0) realtime = std::stoi(line.substr(8)) == CLOCK_REALTIME;
+      if (line.rfind("settime flags:", 0) == 0) {
+        const int flags = static_cast<int>(std::stol(line.substr(14), nullptr, 8));
+        wallClockFlags = flags == (TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET);
+      }
+    }
+    if (realtime && wallClockFlags) return true;
+  }
+  return false;
+}
+
 long residentKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -412,6 +434,7 @@ EnduranceReport runEndurance(const EnduranceRun& run) {
     if (warmed) report.rssMaxKb = std::max(report.rssMaxKb, rss);
   }
   report.survived = clock.running();
+  report.onWallClockTimer = holdsWallClockTimer(clock.pid());
   report.errors = clock.errors();
   return report;
 }

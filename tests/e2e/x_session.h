@@ -133,6 +133,11 @@ bool eventually(Probe probe, std::chrono::milliseconds timeout = 5s) {
   return probe();
 }
 
+// Whether the process holds a timer on the wall clock armed to expire at a whole second and to
+// report settings of the clock (a timerfd on CLOCK_REALTIME, TFD_TIMER_ABSTIME and
+// TFD_TIMER_CANCEL_ON_SET), as the clock's refresh timer is unless it fell back to a period.
+bool holdsWallClockTimer(pid_t pid);
+
 // Resident memory of a process, in kB.
 long residentKb(pid_t pid);
 
@@ -153,6 +158,7 @@ struct EnduranceReport {
   long rssAfterWarmUpKb = 0, rssMaxKb = 0;
   std::string errors;  // what the program printed
   bool survived = false;
+  bool onWallClockTimer = false;  // still held its wall-clock timer at the end
   [[nodiscard]] long growthKb() const { return rssMaxKb - rssAfterWarmUpKb; }
 };
 EnduranceReport runEndurance(const EnduranceRun& run);

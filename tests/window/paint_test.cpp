@@ -15,8 +15,8 @@ class Paints : public WindowTest {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // The blink is driven by hand here, so each change stands alone.
-    window->widgets().timer(TimerId::Timer1).stop();
-    window->widgets().timer(TimerId::Timer2).stop();
+    window->widgets().periodicTimer(TimerId::Timer1).stop();
+    window->widgets().periodicTimer(TimerId::Timer2).stop();
     QTest::qWait(50);  // the first ticks and paints
   }
   // Where an element lies in the window.
@@ -34,13 +34,15 @@ class Paints : public WindowTest {
 
 TEST_F(Paints, ATickThatChangesNothingPaintsNothing) {
   PaintRecorder recorder(*window);
-  QTest::qWait(300);  // some 300 refresh ticks at the same time
+  for (int i = 0; i < 300; ++i) window->form().Timer3Timer();  // the same time, over and over
+  QTest::qWait(100);
   EXPECT_TRUE(recorder.painted.empty()) << recorder.painted.size() << " paints";
 }
 
 TEST_F(Paints, ANewSecondRepaintsOnlyItsSquare) {
   PaintRecorder recorder(*window);
   clock.time.second = 24;
+  window->form().Timer3Timer();
   QTest::qWait(100);
   expectAllWithin(recorder, placeOf(element(Group::Sekunde, 24)));
 }

@@ -26,10 +26,17 @@ TEST_F(WindowTest, EveryElementIsBoundAndStartsInItsInitialState) {
     EXPECT_TRUE(label->text().isEmpty());
   }
   for (const TimerInfo& t : kTimers) {
-    const QTimer& timer = window->widgets().timer(TimerId(&t - kTimers.data()));
-    EXPECT_TRUE(timer.isActive()) << t.name;
-    EXPECT_EQ(timer.intervalAsDuration(), t.period) << t.name;
-    EXPECT_EQ(timer.timerType(), Qt::PreciseTimer) << t.name;
+    const auto id = TimerId(&t - kTimers.data());
+    EXPECT_TRUE(window->widgets().isTimerActive(id)) << t.name;
+    if (t.ticks == TimerTicks::EachPeriod) {
+      const QTimer& timer = window->widgets().periodicTimer(id);
+      EXPECT_EQ(timer.intervalAsDuration(), t.period) << t.name;
+      EXPECT_EQ(timer.timerType(), Qt::PreciseTimer) << t.name;
+    } else {
+      const WallSecondTimer& timer = window->widgets().wallSecondTimer(id);
+      EXPECT_TRUE(timer.followsWallClock()) << t.name;
+      EXPECT_EQ(timer.fallbackTimer().intervalAsDuration(), t.period) << t.name;
+    }
   }
 }
 
@@ -63,10 +70,10 @@ TEST_F(WindowTest, TicksReachTheWidgetsAndReadoutsStayHidden) {
 
 // QTimer::start restarts a running timer; the face's timers must keep their period.
 TEST_F(WindowTest, EnablingARunningTimerKeepsItsPeriod) {
-  QTimer& timer2 = window->widgets().timer(TimerId::Timer2);
+  QTimer& timer2 = window->widgets().periodicTimer(TimerId::Timer2);
   timer2.stop();
-  window->widgets().timer(TimerId::Timer1).stop();
-  window->widgets().timer(TimerId::Timer3).stop();
+  window->widgets().periodicTimer(TimerId::Timer1).stop();
+  window->widgets().wallSecondTimer(TimerId::Timer3).stop();
   QSignalSpy ticks(&timer2, &QTimer::timeout);
   QElapsedTimer since;
   timer2.start();

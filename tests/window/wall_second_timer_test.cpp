@@ -1,0 +1,220 @@
+// The refresh timer on a kernel of the test's own: what it does with each thing a read can say.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "wall_second_timer.h"
+#include "window_fixture.h"
+
+namespace tarvello::testing {
+namespace {
+
+// What the timer's system calls see: a wall clock, a readable descriptor the test sets off
+// (an eventfd) and the instants the timer was armed for.
+struct FakeKernel {
+  timespec now{1000, 300'000'000};
+  TimerFd::ReadResult nextRead = TimerFd::ReadResult::Expired;
+  bool armSucceeds = true;
+  bool hasTimer = true;
+  std::vector<timespec> armed;
+  std::optional<timespec> nowAfterArming;  // the clock set between the reading and the arming
+  int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+  ~FakeKernel() { ::close(fd); }
+  void fire(TimerFd::ReadResult result) {
+    nextRead = result;
+    const std::uint64_t one = 1;
+    ASSERT_EQ(::write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  }
+};
+
+class FakeTimerFd final : public TimerFd {
+ public:
+  explicit FakeTimerFd(FakeKernel& k) : k_(k) {}
+  [[nodiscard]] int descriptor() const override { return k_.hasTimer ? k_.fd : -1; }
+  bool armAt(timespec wallTime) override {
+    k_.armed.push_back(wallTime);
+    if (k_.nowAfterArming) k_.now = *std::exchange(k_.nowAfterArming, std::nullopt);
+    return k_.armSucceeds;
+  }
+  ReadResult read() override {
+    std::uint64_t count = 0;
+    if (::read(k_.fd, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) {
+      return ReadResult::NothingYet;
+    }
+    return k_.nextRead;
+  }
+  [[nodiscard]] timespec now() const override { return k_.now; }
+
+ private:
+  FakeKernel& k_;
+};
+
+bool operator==(timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+class WallTimer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    timer.start();
+    ASSERT_EQ(kernel.armed.size(), 1U);
+    EXPECT_TRUE(kernel.armed.back() == (timespec{1001, 0}));
+    EXPECT_EQ(ticks.count(), 0) << "the first tick waits for the event loop";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ticks.count(), 1) << "one tick as the event loop starts";
+    ticks.clear();
+  }
+
+  FakeKernel kernel;
+  WallSecondTimer timer{std::make_unique<FakeTimerFd>(kernel), kRefreshPeriod};
+  QSignalSpy ticks{&timer, &WallSecondTimer::timeout};
+};
+
+struct ReadCase {
+  const char* name;
+  TimerFd::ReadResult read;
+  timespec now;
+  bool ticks;
+  std::size_t arms;  // how often it is armed after the read (0 or 1)
+  timespec armedFor;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class WhatAReadSays : public WallTimer, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(WhatAReadSays, TicksAndRearmsAsItShould) {
+  const ReadCase& c = GetParam();
+  kernel.now = c.now;
+  kernel.fire(c.read);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks.count(), c.ticks ? 1 : 0);
+  ASSERT_EQ(kernel.armed.size(), 1 + c.arms);
+  if (c.arms > 0) {
+    EXPECT_EQ(kernel.armed.back().tv_sec, c.armedFor.tv_sec);
+    EXPECT_EQ(kernel.armed.back().tv_nsec, c.armedFor.tv_nsec);
+  }
+  EXPECT_TRUE(timer.followsWallClock());
+}
+
+using R = TimerFd::ReadResult;
+INSTANTIATE_TEST_SUITE_P(
+    Reads, WhatAReadSays,
+    ::testing::Values(
+        ReadCase{"ExpiredOnTheSecond", R::Expired, {1001, 0}, true, 1, {1002, 0}},
+        ReadCase{"ExpiredLate", R::Expired, {1001, 400'000'000}, true, 1, {1002, 0}},
+        ReadCase{"ExpiredLateByManySeconds", R::Expired, {1060, 5}, true, 1, {1061, 0}},
+        // A timer that fired early: the second has not begun, so the face cannot have changed.
+        ReadCase{"ExpiredEarly", R::Expired, {1000, 999'999'000}, false, 1, {1001, 0}},
+        // Put back without the kernel's word (as a faked clock is): the face is brought up too.
+        ReadCase{"ExpiredAfterTheClockWentBack", R::Expired, {500, 0}, true, 1, {501, 0}},
+        // The wall clock was set: the kernel cancels the timer and the face is brought up at once.
+        ReadCase{"ClockSetForward", R::ClockSet, {5000, 250'000'000}, true, 1, {5001, 0}},
+        ReadCase{"ClockSetBack", R::ClockSet, {10, 0}, true, 1, {11, 0}},
+        ReadCase{"ClockSetWithinTheSecond", R::ClockSet, {1000, 700'000'000}, true, 1, {1001, 0}},
+        ReadCase{"NothingToRead", R::NothingYet, {1001, 0}, false, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel cancels only for settings after the arming; one just before must not leave the timer
+// armed for a second the clock will take hours to reach.
+TEST_F(WallTimer, AClockPutBackWhileArmingIsCaughtAtOnce) {
+  kernel.now = {1001, 0};
+  kernel.nowAfterArming = timespec{40, 500'000'000};
+  kernel.fire(R::Expired);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks.count(), 1);
+  ASSERT_EQ(kernel.armed.size(), 3U);
+  EXPECT_TRUE(kernel.armed[1] == (timespec{1002, 0}));
+  EXPECT_TRUE(kernel.armed[2] == (timespec{41, 0}));
+}
+
+TEST_F(WallTimer, AFailedReadFallsBackToThePeriodAndKeepsTicking) {
+  kernel.fire(R::Failed);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks.count(), 1);
+  EXPECT_FALSE(timer.followsWallClock());
+  EXPECT_TRUE(timer.fallbackTimer().isActive());
+  EXPECT_TRUE(ticks.wait(1000));
+}
+
+TEST_F(WallTimer, AStoppedTimerDeliversNothing) {
+  timer.stop();
+  kernel.fire(R::Expired);
+  kernel.now = {1001, 0};
+  QTest::qWait(20);
+  EXPECT_EQ(ticks.count(), 0);
+  EXPECT_FALSE(timer.isActive());
+}
+
+TEST(WallTimerStart, StoppedBeforeTheLoopRunsItDeliversNoFirstTick) {
+  FakeKernel kernel;
+  WallSecondTimer timer(std::make_unique<FakeTimerFd>(kernel), kRefreshPeriod);
+  QSignalSpy ticks(&timer, &WallSecondTimer::timeout);
+  timer.start();
+  timer.stop();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks.count(), 0);
+}
+
+struct NoTimerCase {
+  const char* name;
+  bool hasTimer;
+  bool armSucceeds;
+};
+
+void PrintTo(const NoTimerCase& c, std::ostream* os) { *os << c.name; }
+
+class WithoutAWallClockTimer : public WindowTest,
+                               public ::testing::WithParamInterface<NoTimerCase> {};
+
+// The whole window on the fallback: the clock still runs, on the period of the timer table.
+TEST_P(WithoutAWallClockTimer, TheClockRunsOnThePeriod) {
+  FakeKernel kernel;
+  kernel.hasTimer = GetParam().hasTimer;
+  kernel.armSucceeds = GetParam().armSucceeds;
+  window = std::make_unique<Form1Window>(clock, twentyFourHour(),
+                                         [&] { return std::make_unique<FakeTimerFd>(kernel); });
+  const WallSecondTimer& refresh = window->widgets().wallSecondTimer(TimerId::Timer3);
+  EXPECT_FALSE(refresh.followsWallClock());
+  EXPECT_TRUE(refresh.fallbackTimer().isActive());
+  EXPECT_EQ(refresh.fallbackTimer().intervalAsDuration(), kRefreshPeriod);
+  for (const LocalTime t : {LocalTime{10, 47, 23}, LocalTime{10, 47, 24}, LocalTime{11, 0, 0}}) {
+    clock.time = t;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->form().face().litCount(Group::Sekunde) == t.second; }, 1000))
+        << t.second;
+    EXPECT_EQ(window->form().face().litCount(Group::Stunde), t.hour % 12 == 0 ? 12 : t.hour % 12);
+  }
+  window.reset();  // before the kernel it reads goes
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WithoutAWallClockTimer,
+                         ::testing::Values(NoTimerCase{"NoTimerFd", false, true},
+                                           NoTimerCase{"ArmingRefused", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The system's own timer: after the first tick, the next comes as a whole second begins.
+TEST(SystemWallTimer, TicksAsEachWholeSecondBegins) {
+  WallSecondTimer timer(systemTimerFd(), kRefreshPeriod);
+  ASSERT_TRUE(timer.followsWallClock());
+  std::vector<long> nanoseconds;
+  QObject::connect(&timer, &WallSecondTimer::timeout, [&] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    nanoseconds.push_back(now.tv_nsec);
+  });
+  timer.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nanoseconds.size() >= 3; }, 3500));
+  for (std::size_t i = 1; i < nanoseconds.size(); ++i) {
+    // Well inside the second's first tenth, whatever the machine's load.
+    EXPECT_LT(nanoseconds[i], 100'000'000) << "tick " << i;
+  }
+}
+
+}  // namespace
+}  // namespace tarvello::testing

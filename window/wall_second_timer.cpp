@@ -1,0 +1,97 @@
+#include "wall_second_timer.h"
+
+#include <QSocketNotifier>
+
+#include "refresh_instants.h"
+
+namespace {
+
+bool sameInstant(timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+WallSecondTimer::WallSecondTimer(std::unique_ptr<TimerFd> timerFd,
+                                 std::chrono::milliseconds fallbackPeriod, QObject* parent)
+    : QObject(parent), timerFd_(std::move(timerFd)) {
+  fallback_.setTimerType(Qt::PreciseTimer);
+  fallback_.setInterval(fallbackPeriod);
+  connect(&fallback_, &QTimer::timeout, this, &WallSecondTimer::timeout);
+  if (timerFd_->descriptor() >= 0) {
+    notifier_ = new QSocketNotifier(timerFd_->descriptor(), QSocketNotifier::Read, this);
+    notifier_->setEnabled(false);
+    connect(notifier_, &QSocketNotifier::activated, this, &WallSecondTimer::onReadable);
+  }
+}
+
+void WallSecondTimer::start() {
+  if (active_) return;
+  active_ = true;
+  if (notifier_ != nullptr && armAfter(timerFd_->now())) {
+    notifier_->setEnabled(true);
+  } else {
+    fallBack();
+  }
+  // The face lights as soon as the event loop runs, not at the next whole second.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (active_) emit timeout();
+      },
+      Qt::QueuedConnection);
+}
+
+void WallSecondTimer::stop() {
+  active_ = false;
+  if (notifier_ != nullptr) notifier_->setEnabled(false);
+  fallback_.stop();
+}
+
+void WallSecondTimer::onReadable() {
+  const TimerFd::ReadResult result = timerFd_->read();
+  if (result == TimerFd::ReadResult::NothingYet) return;
+  if (result == TimerFd::ReadResult::Failed) {
+    fallBack();
+    emit timeout();
+    return;
+  }
+  const timespec now = timerFd_->now();
+  if (result == TimerFd::ReadResult::Expired && !tarvello::hasReached(now, armedFor_) &&
+      sameInstant(tarvello::nextFaceChange(now), armedFor_)) {
+    // Fired before the second began: the face cannot have changed; wait on for it.
+    if (!timerFd_->armAt(armedFor_)) fallBack();
+    return;
+  }
+  // Armed from the time read before the tick, so a slow tick cannot skip the next second.
+  armAfter(now);
+  emit timeout();
+}
+
+bool WallSecondTimer::armAfter(timespec now) {
+  armedFor_ = tarvello::nextFaceChange(now);
+  if (!timerFd_->armAt(armedFor_)) {
+    fallBack();
+    return false;
+  }
+  // The kernel reports only settings of the clock after the arming: one that came between the
+  // reading and the arming and put the clock back would leave the timer waiting that long.
+  const timespec after = timerFd_->now();
+  if (tarvello::nextFaceChange(after).tv_sec < armedFor_.tv_sec) {
+    armedFor_ = tarvello::nextFaceChange(after);
+    if (!timerFd_->armAt(armedFor_)) {
+      fallBack();
+      return false;
+    }
+  }
+  return true;
+}
+
+void WallSecondTimer::fallBack() {
+  if (notifier_ != nullptr) {
+    notifier_->setEnabled(false);
+    notifier_->deleteLater();
+    notifier_ = nullptr;
+  }
+  // Closed, so that what the process holds says which way it ticks.
+  timerFd_.reset();
+  if (active_ && !fallback_.isActive()) fallback_.start();
+}
