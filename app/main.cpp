@@ -7,6 +7,7 @@
 
 #include "desktop_name.h"
 #include "form1_window.h"
+#include "platform_defaults.h"
 #include "quit_on_signals.h"
 #include "regional_settings.h"
 #include "time_source.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   const bool minimised = hasArgument(argc, argv, kStartMinimised);
   const QString name = QString::fromStdString(desktopName(argc > 0 ? argv[0] : "tarvello"));
 
+  applyPlatformDefaults();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(name);
   QGuiApplication::setDesktopFileName(name);

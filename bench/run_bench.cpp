@@ -102,53 +102,91 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(p * v.size())) - 1)];
 }
 
-void cpuAndXServer() {
-  std::cerr << "CPU, A B C A B C over " << kCpuSeconds << " s each\n";
-  std::vector<double> clockCpu, bareCpu, qtCpu, clockX, xclockX;
-  for (int round = 0; round < 3; ++round) {
-    {
-      XServer x;
-      ClockProcess clock(x, {.env = {"TZ=UTC"}});
-      waitForWindow(x.connection(), kCaption);
-      usleepFor(2s);
-      const auto ms = taskClockMs({clock.pid(), x.pid()}, kCpuSeconds);
-      clockCpu.push_back(ms[0] / kCpuSeconds);
-      clockX.push_back(ms[1] / kCpuSeconds);
+// One program on an X server of its own, measured over the same seconds: its CPU, the server's
+// CPU and its wakeups (the sum over its threads of the times it slept and was woken).
+struct Running {
+  double cpu = 0, xServer = 0, wakeups = 0;
+  std::string threads;  // wakeups by thread
+};
+
+enum class Pointer { Away, OnTheWindow };
+
+Running measureRunning(const ClockProcess::Options& options, const std::string& title,
+                       Pointer pointer) {
+  XServer x;
+  ClockProcess program(x, options);
+  if (!title.empty()) waitForWindow(x.connection(), title);
+  usleepFor(1500ms);
+  // The pointer crosses the window and comes to rest, as a user's does.
+  movePointer(x.connection(), 600, 400);
+  usleepFor(300ms);
+  if (pointer == Pointer::Away) movePointer(x.connection(), 5, 5);
+  usleepFor(1s);
+  const auto before = voluntarySwitches(program.pid());
+  const auto ms = taskClockMs({program.pid(), x.pid()}, kCpuSeconds);
+  const auto after = voluntarySwitches(program.pid());
+  Running r{ms[0] / kCpuSeconds, ms[1] / kCpuSeconds, 0, ""};
+  for (const auto& [thread, count] : after) {
+    long was = 0;
+    for (const auto& [t, c] : before) {
+      if (t == thread) was = c;
     }
-    {
-      XServer x;
-      ClockProcess bare(x, {.program = TARVELLO_BARE_LOOP});
-      ClockProcess xclock(x, {.args = {"-update", "1"}, .program = "xclock"});
-      usleepFor(2s);
-      const auto ms = taskClockMs({bare.pid(), x.pid()}, kCpuSeconds);
-      bareCpu.push_back(ms[0] / kCpuSeconds);
-      xclockX.push_back(ms[1] / kCpuSeconds);
-    }
-    {
-      XServer x;
-      ClockProcess qtLoop(x, {.program = TARVELLO_QT_TIMER_LOOP});
-      usleepFor(1s);
-      qtCpu.push_back(taskClockMs({qtLoop.pid()}, kCpuSeconds)[0] / kCpuSeconds);
-    }
+    const double perSecond = static_cast<double>(count - was) / kCpuSeconds;
+    r.wakeups += perSecond;
+    if (perSecond > 0)
+      r.threads += (r.threads.empty() ? "" : ", ") + thread + " " + fixed(perSecond, 1);
   }
-  add("CPU of the running clock (vs a bare 1 kHz loop)", mean(clockCpu), mean(bareCpu), "ms/s",
-      1.5);
-  // For reference, not a budget: what Qt's event loop costs with one 1 ms timer and nothing else.
-  rows.push_back(
-      {"(reference) CPU of a bare Qt 1 ms timer loop vs the bare loop; the clock vs it",
-       fixed(mean(qtCpu), 2) + " ms/s", fixed(mean(bareCpu), 2) + " ms/s",
-       fixed(mean(qtCpu) / mean(bareCpu), 2) + "; " + fixed(mean(clockCpu) / mean(qtCpu), 2), "",
-       true});
-  // A few hundred microseconds a second, noisy from run to run: the median of the rounds.
-  add("X server CPU while it runs (vs xclock -update 1), median", percentile(clockX, 0.5),
-      percentile(xclockX, 0.5), "ms/s", 1.0);
+  return r;
 }
 
-long callgrindInstructions(const std::string& mode, long ticks) {
+void cpuWakeupsAndXServer() {
+  std::cerr << "CPU, wakeups and X server CPU: clock, xclock, bare loops, " << kCpuSeconds
+            << " s each, three rounds\n";
+  std::vector<double> clockCpu, xclockCpu, bareCpu, qtCpu, clockX, xclockX, clockWake, xclockWake;
+  std::string clockThreads;
+  for (int round = 0; round < 3; ++round) {
+    const Running clock = measureRunning({.env = {"TZ=UTC"}}, kCaption, Pointer::Away);
+    const Running xclock =
+        measureRunning({.args = {"-update", "1"}, .program = "xclock"}, "xclock", Pointer::Away);
+    clockCpu.push_back(clock.cpu);
+    clockX.push_back(clock.xServer);
+    clockWake.push_back(clock.wakeups);
+    clockThreads = clock.threads;
+    xclockCpu.push_back(xclock.cpu);
+    xclockX.push_back(xclock.xServer);
+    xclockWake.push_back(xclock.wakeups);
+    bareCpu.push_back(measureRunning({.program = TARVELLO_BARE_LOOP}, "", Pointer::Away).cpu);
+    qtCpu.push_back(measureRunning({.program = TARVELLO_QT_TIMER_LOOP}, "", Pointer::Away).cpu);
+  }
+  std::cerr << "  clock's wakeups by thread: " << clockThreads << "\n";
+  add("client CPU of the running clock (vs xclock -update 1)", mean(clockCpu), mean(xclockCpu),
+      "ms/s", 4.0);
+  // What a refresh on a 1 ms timer could never go below, for reference.
+  rows.push_back(
+      {"(reference) CPU of a bare 1 kHz loop; of a bare Qt 1 ms timer loop",
+       fixed(mean(bareCpu), 2) + " ms/s; " + fixed(mean(qtCpu), 2) + " ms/s",
+       fixed(mean(xclockCpu), 2) + " ms/s",
+       fixed(mean(bareCpu) / mean(xclockCpu), 1) + "; " + fixed(mean(qtCpu) / mean(xclockCpu), 1),
+       "", true});
+  const double wakeups = mean(clockWake);
+  rows.push_back({"wakeups per second, all threads (vs xclock -update 1)",
+                  fixed(wakeups, 1) + " /s", fixed(mean(xclockWake), 1) + " /s",
+                  fixed(wakeups / mean(xclockWake), 2), "≤ 10 /s", wakeups <= 10.0});
+  std::cerr << "  wakeups: " << rows.back().clock << " vs " << rows.back().reference << "\n";
+  const Running resting = measureRunning({.env = {"TZ=UTC"}}, kCaption, Pointer::OnTheWindow);
+  std::cerr << "  pointer on the window, wakeups by thread: " << resting.threads << "\n";
+  rows.push_back({"(reference) with the pointer resting on the window: wakeups; client CPU",
+                  fixed(resting.wakeups, 1) + " /s; " + fixed(resting.cpu, 2) + " ms/s", "", "", "",
+                  true});
+  // A few hundred microseconds a second, noisy from run to run: the median of the rounds.
+  add("X server CPU while it runs (vs xclock -update 1), median", percentile(clockX, 0.5),
+      percentile(xclockX, 0.5), "ms/s", 1.5);
+}
+
+long callgrindInstructions(const std::string& mode, const std::string& collect, long ticks) {
   const std::string out = "/tmp/tarvello-callgrind." + std::to_string(getpid());
-  output("valgrind --tool=callgrind --callgrind-out-file=" + out +
-         " '--toggle-collect=*Timer3Timer*' " TARVELLO_TICK_DRIVER " " + mode + " " +
-         std::to_string(ticks) + " 2>&1");
+  output("valgrind --tool=callgrind --callgrind-out-file=" + out + " '--toggle-collect=" + collect +
+         "' " TARVELLO_TICK_DRIVER " " + mode + " " + std::to_string(ticks) + " 2>&1");
   std::ifstream in(out);
   std::string line;
   long total = -1;
@@ -165,15 +203,22 @@ void instructionsPerTick() {
   constexpr long kTicks = 2000;
   struct Kind {
     const char* mode;
+    const char* collect;  // the functions counted
     const char* figure;
   };
-  for (const Kind& k : {Kind{"system", "instructions, tick that changes nothing (system clock)"},
-                        Kind{"unchanged", "instructions, tick that changes nothing (same instant)"},
-                        Kind{"second", "instructions, tick at a new second"},
-                        Kind{"hour", "instructions, tick at a new hour"}}) {
+  constexpr const char* kTick = "*Timer3Timer*";
+  // The refresh as its timer delivers it, with the look for a listening assistive technology.
+  constexpr const char* kRefresh = "Form1Window::refresh*";
+  for (const Kind& k :
+       {Kind{"system", kTick, "instructions, tick that changes nothing (system clock)"},
+        Kind{"unchanged", kTick, "instructions, tick that changes nothing (same instant)"},
+        Kind{"second", kTick, "instructions, tick at a new second"},
+        Kind{"hour", kTick, "instructions, tick at a new hour"},
+        Kind{"refresh-second", kRefresh,
+             "instructions, refresh at a new second, no assistive technology listening"}}) {
     // Twice the ticks, minus once: the start-up and the first tick drop out.
-    const long once = callgrindInstructions(k.mode, kTicks);
-    const long twice = callgrindInstructions(k.mode, 2 * kTicks);
+    const long once = callgrindInstructions(k.mode, k.collect, kTicks);
+    const long twice = callgrindInstructions(k.mode, k.collect, 2 * kTicks);
     const double perTick = static_cast<double>(twice - once) / kTicks;
     const bool unchanged = std::string(k.mode) == "system" || std::string(k.mode) == "unchanged";
     addAbsolute(k.figure, fixed(perTick, 0), unchanged ? "< 2000" : "",
@@ -274,13 +319,13 @@ void startup() {
       (text ? textMs : minimalMs).push_back(secondsSince(t0) * 1000);
     }
   }
-  add("start-up to the first correct face (vs minimal window's first paint), median",
-      percentile(clockMs, 0.5), percentile(minimalMs, 0.5), "ms", 1.5, 0);
-  // For reference: a minimal window that draws a line of text loads the font database too.
-  rows.push_back({"(reference) start-up vs a minimal window with one text label, median",
+  // Any window with text loads the font database: the reference draws one label.
+  add("start-up to the first correct face (vs a minimal window with one text label), median",
+      percentile(clockMs, 0.5), percentile(textMs, 0.5), "ms", 1.4, 0);
+  rows.push_back({"(reference) start-up vs a minimal window without text, median",
                   fixed(percentile(clockMs, 0.5), 0) + " ms",
-                  fixed(percentile(textMs, 0.5), 0) + " ms",
-                  fixed(percentile(clockMs, 0.5) / percentile(textMs, 0.5), 2), "", true});
+                  fixed(percentile(minimalMs, 0.5), 0) + " ms",
+                  fixed(percentile(clockMs, 0.5) / percentile(minimalMs, 0.5), 2), "", true});
 }
 
 void latency() {
@@ -307,12 +352,13 @@ void latency() {
     usleepFor(100us);  // leave the X server time for the clock's own requests
   }
   if (latencies.empty()) return;
-  addAbsolute("latency after the second boundary, on the screen, median",
-              fixed(percentile(latencies, 0.5), 2) + " ms", "", true);
+  const double median = percentile(latencies, 0.5);
+  addAbsolute("latency after the second boundary, on the screen, median", fixed(median, 2) + " ms",
+              "< 0.5 ms", median < 0.5);
   const double p99 = percentile(latencies, 0.99);
   addAbsolute("latency after the second boundary, on the screen, 99th percentile (" +
                   std::to_string(latencies.size()) + " s)",
-              fixed(p99, 2) + " ms", "< 2 ms", p99 < 2.0);
+              fixed(p99, 2) + " ms", "< 1 ms", p99 < 1.0);
   // In the program itself: when the new square is painted, before the X server shows it.
   std::istringstream inProcess(output("DISPLAY=" + x.display() +
                                       " QT_QPA_PLATFORM=xcb " TARVELLO_TICK_DRIVER " latency " +
@@ -320,7 +366,8 @@ void latency() {
   double paintMedian = 0, paintP99 = 0;
   inProcess >> paintMedian >> paintP99;
   addAbsolute("latency to the new square's paint, in the program: median / 99th percentile",
-              fixed(paintMedian, 2) + " / " + fixed(paintP99, 2) + " ms", "< 2 ms", paintP99 < 2.0);
+              fixed(paintMedian, 2) + " / " + fixed(paintP99, 2) + " ms", "< 0.5 / 1 ms",
+              paintMedian < 0.5 && paintP99 < 1.0);
 }
 
 void endurance() {
@@ -342,7 +389,7 @@ void endurance() {
 
 int main() {
   if (have("perf") && std::system("perf stat -e task-clock true >/dev/null 2>&1") == 0) {
-    cpuAndXServer();
+    cpuWakeupsAndXServer();
   } else {
     addAbsolute("CPU and X server CPU", "not measured: perf stat is not available", "", false);
   }

@@ -1,5 +1,5 @@
 // Runs refresh ticks of one kind on the real window (offscreen), outside the event loop, for
-// callgrind to count:  tick_driver unchanged|second|hour|system COUNT
+// callgrind to count:  tick_driver unchanged|second|hour|system|refresh-second COUNT
 // With "paints SECONDS" it runs the clock on real timers and counts what is repainted; with
 // "latency SECONDS" it reports how long after each second began its square was painted.
 #include <QApplication>
@@ -25,6 +25,8 @@ std::unique_ptr<tarvello::TimeSource> clockFor(const char* mode) {
   if (std::strcmp(mode, "second") == 0)
     return std::make_unique<bench::ScriptedClock>(Kind::NewSecond);
   if (std::strcmp(mode, "hour") == 0) return std::make_unique<bench::ScriptedClock>(Kind::NewHour);
+  if (std::strcmp(mode, "refresh-second") == 0)
+    return std::make_unique<bench::ScriptedClock>(Kind::NewSecond);
   return std::make_unique<tarvello::SystemClock>();
 }
 
@@ -113,6 +115,10 @@ int main(int argc, char** argv) {
   for (QTimer* t : window.findChildren<QTimer*>()) t->stop();
   window.widgets().wallSecondTimer(tarvello::TimerId::Timer3).stop();
   window.form().Timer3Timer();  // the first tick lights the face
+  if (std::strcmp(mode, "refresh-second") == 0) {
+    for (long i = 0; i < count; ++i) window.refresh();
+    return 0;
+  }
   for (long i = 0; i < count; ++i) window.form().Timer3Timer();
   return 0;
 }

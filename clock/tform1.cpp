@@ -37,7 +37,8 @@ void TForm1::Timer3Timer() {
     return;
   }
   lastRead_ = now;
-  const TimeFields fields = splitTimeText(formatTimeText(now, format_, text_), format_.separator);
+  shown_ = formatTimeText(now, format_, text_);
+  const TimeFields fields = splitTimeText(shown_, format_.separator);
   for (const FieldStep& step : kFieldSteps) {
     step.text->assign(fields.*step.field);
     face_.setCaption(step.label, *step.text);

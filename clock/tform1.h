@@ -15,6 +15,9 @@ class TForm1 {
  public:
   TForm1(FaceBackend& window, TimeSource& clock, TimeFormat format)
       : face_(window), clock_(clock), format_(std::move(format)) {}
+  // The time text it shows points into its own buffer.
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   // Refresh: reads the clock once, cuts the four field texts from that one time text and sets
   // every group from them.
@@ -30,12 +33,15 @@ class TForm1 {
   void SekundeSetzen();
 
   [[nodiscard]] const Face& face() const { return face_; }
+  // The time text of the last refresh, as the user's format writes it; empty before the first.
+  [[nodiscard]] std::string_view timeText() const { return shown_.text; }
 
  private:
   Face face_;
   TimeSource& clock_;
   TimeFormat format_;
   TimeTextBuffer text_{};
+  TimeText shown_{};
   std::optional<LocalTime> lastRead_;
 };
 

@@ -13,7 +13,8 @@ trap 'kill $xvfb 2>/dev/null' EXIT
 for _ in $(seq 50); do [ -s /tmp/tarvello-shot-display.$$ ] && break; sleep 0.1; done
 display=":$(cat /tmp/tarvello-shot-display.$$)"
 rm -f /tmp/tarvello-shot-display.$$
-env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
+# No session bus: one started for this display would outlive the picture.
+env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-bus)
 if [ -n "$when" ]; then
   env+=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@$when"
         FAKETIME_DONT_FAKE_MONOTONIC=1)

@@ -45,11 +45,18 @@ Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat forma
 
   widgets_ = new WidgetFace(*this, makeTimerFd);
   form_ = std::make_unique<tarvello::TForm1>(*widgets_, clock, std::move(format));
+  installAccessibleClock();
+  clockTime_ = new ClockTime([this] { return form_->timeText(); }, *this);
   widgets_->attach({
       [this] { runHandler(&tarvello::TForm1::Timer1Timer); },
       [this] { runHandler(&tarvello::TForm1::Timer2Timer); },
-      [this] { runHandler(&tarvello::TForm1::Timer3Timer); },
+      [this] { refresh(); },
   });
+}
+
+void Form1Window::refresh() {
+  runHandler(&tarvello::TForm1::Timer3Timer);
+  clockTime_->announceChange();
 }
 
 void Form1Window::resizeEvent(QResizeEvent* event) {

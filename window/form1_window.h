@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "accessible_clock.h"
 #include "tform1.h"
 #include "time_source.h"
 #include "ui_form1.h"
@@ -19,7 +20,11 @@ class Form1Window : public QWidget {
   Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat format,
               const WidgetFace::TimerFdFactory& makeTimerFd = systemTimerFd);
 
+  // The refresh tick as the timer delivers it: the face, then the time for assistive technology.
+  void refresh();
+
   [[nodiscard]] tarvello::TForm1& form() { return *form_; }
+  [[nodiscard]] ClockTime& clockTime() { return *clockTime_; }
   [[nodiscard]] WidgetFace& widgets() { return *widgets_; }
 
  protected:
@@ -31,6 +36,7 @@ class Form1Window : public QWidget {
   Ui::Form1 ui_{};
   QSize autoSize_;
   WidgetFace* widgets_ = nullptr;
+  ClockTime* clockTime_ = nullptr;
   std::unique_ptr<tarvello::TForm1> form_;
 };
 

@@ -50,7 +50,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 }
 
 std::vector<std::string> baseEnvironment() {
-  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"};
+  // A session bus of the test's own choosing, one that cannot exist: without any, libdbus (with
+  // dbus-x11) starts a bus for the X display, and that outlives the test.
+  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
+                               "DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-bus"};
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
   return env;
 }
@@ -331,6 +334,30 @@ FaceReading expectedFace(std::time_t t, const std::string& tz) {
   f.minutes = tm.tm_min;
   f.seconds = std::min(tm.tm_sec, 59);
   return f;
+}
+
+void movePointer(Display* dpy, int x, int y) {
+  XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
+  XSync(dpy, False);
+}
+
+std::vector<std::pair<std::string, long>> voluntarySwitches(pid_t pid) {
+  std::vector<std::pair<std::string, long>> threads;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+        threads.emplace_back(name + " " + task.path().filename().string(),
+                             std::stol(line.substr(24)));
+      }
+    }
+  }
+  return threads;
 }
 
 bool holdsWallClockTimer(pid_t pid) {

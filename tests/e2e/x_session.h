@@ -138,6 +138,13 @@ bool eventually(Probe probe, std::chrono::milliseconds timeout = 5s) {
 // TFD_TIMER_CANCEL_ON_SET), as the clock's refresh timer is unless it fell back to a period.
 bool holdsWallClockTimer(pid_t pid);
 
+// Moves the pointer, as a user's hand would.
+void movePointer(Display* dpy, int x, int y);
+
+// Voluntary context switches (the times it went to sleep and was woken) of each thread of a
+// process, by thread name.
+std::vector<std::pair<std::string, long>> voluntarySwitches(pid_t pid);
+
 // Resident memory of a process, in kB.
 long residentKb(pid_t pid);
 

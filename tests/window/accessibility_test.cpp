@@ -1,0 +1,160 @@
+// What a screen reader meets in the window, read through Qt's accessibility interfaces.
+#include <QAccessible>
+#include <QTest>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace tarvello::testing {
+namespace {
+
+class Accessibility : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    window->widgets().wallSecondTimer(TimerId::Timer3).stop();
+    listening() = false;
+    events().clear();
+    window->clockTime().setAccessibility([] { return listening(); }, &Accessibility::record);
+  }
+
+  [[nodiscard]] QAccessibleInterface* windowInterface() const {
+    return QAccessible::queryAccessibleInterface(window.get());
+  }
+  [[nodiscard]] QAccessibleInterface* clockElement() const {
+    QAccessibleInterface* w = windowInterface();
+    for (int i = 0; i < w->childCount(); ++i) {
+      if (w->child(i)->role() == QAccessible::Clock) return w->child(i);
+    }
+    return nullptr;
+  }
+  [[nodiscard]] std::string clockName() const {
+    return clockElement()->text(QAccessible::Name).toStdString();
+  }
+  void refreshAt(LocalTime t) {
+    clock.time = t;
+    window->refresh();
+  }
+  // Name changes of the clock element that reached the platform.
+  [[nodiscard]] static int nameChanges() {
+    int n = 0;
+    for (const auto& [type, object] : events()) {
+      if (type == QAccessible::NameChanged && object == QStringLiteral("clockTime")) ++n;
+    }
+    return n;
+  }
+
+  static bool& listening() {
+    static bool on = false;
+    return on;
+  }
+  static std::vector<std::pair<QAccessible::Event, QString>>& events() {
+    static std::vector<std::pair<QAccessible::Event, QString>> recorded;
+    return recorded;
+  }
+  static void record(QAccessibleEvent* event) {
+    events().emplace_back(event->type(),
+                          event->object() != nullptr ? event->object()->objectName() : QString());
+  }
+};
+
+TEST_F(Accessibility, TheWindowIsItsCaptionAndTheTimeAlone) {
+  QAccessibleInterface* w = windowInterface();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->role(), QAccessible::Window);
+  EXPECT_EQ(w->text(QAccessible::Name), "Tarvello - created by Kestrun - v1.1");
+  ASSERT_EQ(w->childCount(), 1) << "the bars, frames, picture and readouts are not offered";
+  QAccessibleInterface* time = w->child(0);
+  EXPECT_EQ(time->role(), QAccessible::Clock);
+  EXPECT_EQ(w->indexOfChild(time), 0);
+  EXPECT_EQ(time->parent(), w);
+  EXPECT_EQ(time->childCount(), 0);
+  EXPECT_TRUE(time->state().readOnly);
+}
+
+TEST_F(Accessibility, TheClockIsWhereTheFaceIs) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QRect face(window->mapToGlobal(QPoint(0, 0)), window->size());
+  EXPECT_EQ(clockElement()->rect(), face);
+  EXPECT_EQ(windowInterface()->childAt(face.center().x(), face.center().y()), clockElement());
+  EXPECT_FALSE(clockElement()->state().invisible);
+}
+
+struct NameCase {
+  const char* name;
+  bool twelveHour, leadingZero, designatorFirst;
+  LocalTime first;
+  const char* firstName;
+  LocalTime second;
+  const char* secondName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockName : public Accessibility, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(ClockName, FollowsTheFacesTimeText) {
+  const NameCase& c = GetParam();
+  TimeFormat format;
+  format.twelveHour = c.twelveHour;
+  format.leadingZero = c.leadingZero;
+  format.designatorFirst = c.designatorFirst;
+  format.am = "AM";
+  format.pm = "PM";
+  makeWindow(format);
+  window->widgets().wallSecondTimer(TimerId::Timer3).stop();
+  refreshAt(c.first);
+  EXPECT_EQ(clockName(), c.firstName);
+  refreshAt(c.second);
+  EXPECT_EQ(clockName(), c.secondName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ClockName,
+    ::testing::Values(
+        NameCase{
+            "NewSecond24h", false, true, false, {15, 28, 49}, "15:28:49", {15, 28, 50}, "15:28:50"},
+        NameCase{"NewHour24h", false, true, false, {9, 59, 59}, "09:59:59", {10, 0, 0}, "10:00:00"},
+        NameCase{"NewHour12hDesignatorAfter",
+                 true,
+                 false,
+                 false,
+                 {11, 59, 59},
+                 "11:59:59 AM",
+                 {12, 0, 0},
+                 "12:00:00 PM"},
+        NameCase{"NewSecond12hDesignatorFirst",
+                 true,
+                 false,
+                 true,
+                 {15, 28, 49},
+                 "PM 3:28:49",
+                 {15, 28, 50},
+                 "PM 3:28:50"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Accessibility, WithoutAnAssistiveTechnologyATickAnnouncesNothing) {
+  ASSERT_FALSE(QAccessible::isActive()) << "no assistive technology on the offscreen platform";
+  refreshAt({10, 47, 23});
+  refreshAt({10, 47, 24});
+  refreshAt({11, 0, 0});
+  EXPECT_EQ(nameChanges(), 0);
+  EXPECT_EQ(clockName(), "11:00:00") << "the name is there when asked";
+}
+
+TEST_F(Accessibility, WhileOneListensANewTimeIsAnnouncedAtMostOnceASecond) {
+  listening() = true;
+  refreshAt({10, 47, 23});
+  EXPECT_EQ(nameChanges(), 1);
+  refreshAt({10, 47, 23});  // the same second again
+  EXPECT_EQ(nameChanges(), 1);
+  refreshAt({10, 47, 24});  // a new second within the same real second (a step of the clock)
+  EXPECT_EQ(nameChanges(), 1);
+  QTest::qWait(1000);
+  refreshAt({10, 47, 25});
+  EXPECT_EQ(nameChanges(), 2);
+}
+
+}  // namespace
+}  // namespace tarvello::testing
