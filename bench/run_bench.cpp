@@ -339,12 +339,24 @@ void latency() {
   std::vector<double> latencies;
   int last = -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLatencySeconds);
+  const auto squareLit = [&](int index) {
+    const int sx = ox + 9 + 8 * index + 3, sy = oy + 364;
+    return Capture(x.connection(), sx, sy, 1, 1).at(sx, sy) == 0xFF0000;
+  };
   while (std::chrono::steady_clock::now() < end) {
-    const Capture strip(x.connection(), ox + 9, oy + 364, 471, 1);
+    // Only the square that changes next is read: a reading of one pixel is quick, so the time it
+    // is seen lies close to the time it was shown.
+    int lit = last;
+    if (last < 0) {
+      lit = 0;
+      while (lit < 59 && squareLit(lit)) ++lit;
+    } else if (last < 59) {
+      if (squareLit(last)) lit = last + 1;
+    } else if (!squareLit(0)) {
+      lit = 0;
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    int lit = 0;
-    while (lit < 59 && strip.at(ox + 9 + 8 * lit + 3, oy + 364) == 0xFF0000) ++lit;
     if (last >= 0 && lit != last && expectedFace(now.tv_sec, "UTC").seconds == lit) {
       latencies.push_back(static_cast<double>(now.tv_nsec) / 1e6);  // after the second began
     }
@@ -385,21 +397,38 @@ void endurance() {
   }
 }
 
-}  // namespace
-
-int main() {
+void cpu() {
   if (have("perf") && std::system("perf stat -e task-clock true >/dev/null 2>&1") == 0) {
     cpuWakeupsAndXServer();
   } else {
     addAbsolute("CPU and X server CPU", "not measured: perf stat is not available", "", false);
   }
-  if (have("valgrind")) instructionsPerTick();
-  nanosecondsPerTick();
-  paints();
-  memory();
-  startup();
-  latency();
-  endurance();
+}
+
+void instructions() {
+  if (have("valgrind")) {
+    instructionsPerTick();
+  } else {
+    addAbsolute("instructions per tick", "not measured: valgrind is not available", "", false);
+  }
+}
+
+}  // namespace
+
+// With names of parts ("cpu latency"), only those run.
+int main(int argc, char** argv) {
+  const std::vector<std::pair<std::string, void (*)()>> parts{{"cpu", cpu},
+                                                              {"instructions", instructions},
+                                                              {"ns", nanosecondsPerTick},
+                                                              {"paints", paints},
+                                                              {"memory", memory},
+                                                              {"startup", startup},
+                                                              {"latency", latency},
+                                                              {"endurance", endurance}};
+  const std::vector<std::string> chosen(argv + 1, argv + argc);
+  for (const auto& [name, run] : parts) {
+    if (chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end()) run();
+  }
 
   std::cout << "| figure | clock | reference | ratio | budget | met |\n|---|---|---|---|---|---|\n";
   bool all = true;

@@ -19,7 +19,8 @@ constexpr std::array kIconSizes{128, 96, 72, 64, 48, 32, 24, 16};
 QIcon programIcon() {
   QIcon icon;
   for (int size : kIconSizes) {
-    icon.addFile(QStringLiteral(":/tarvello/icons/tarvello-%1.png").arg(size));
+    // With its size given, an image is read only when that size is wanted.
+    icon.addFile(QStringLiteral(":/tarvello/icons/tarvello-%1.png").arg(size), QSize(size, size));
   }
   return icon;
 }

@@ -15,8 +15,16 @@ QRect LampShape::paintedRect() const {
   return painted;
 }
 
+void LampShape::setLit(bool lit) {
+  if (lit == lit_) return;
+  lit_ = lit;
+  // Opaque only while lit: dark, the frame beneath is repainted through it.
+  setAttribute(Qt::WA_OpaquePaintEvent, lit);
+  update();
+}
+
 void LampShape::paintEvent(QPaintEvent* /*event*/) {
-  QPainter(this).fillRect(paintedRect(), kLitColor);
+  if (lit_) QPainter(this).fillRect(paintedRect(), kLitColor);
 }
 
 void LampShape::moveEvent(QMoveEvent* event) {

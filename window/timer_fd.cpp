@@ -6,15 +6,22 @@
 #include <cstdint>
 
 #if defined(__linux__)
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #endif
 
 namespace {
 
 #if defined(__linux__)
+constexpr unsigned long kTimerSlackNs = 1;
+
 class LinuxTimerFd final : public TimerFd {
  public:
-  LinuxTimerFd() : fd_(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+  LinuxTimerFd() : fd_(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    // The kernel may wake a thread up to its timer slack (50 µs by default) late, to gather
+    // wakeups; at a few wakeups a second there is nothing to gather, and the second shows late.
+    prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+  }
   ~LinuxTimerFd() override {
     if (fd_ >= 0) ::close(fd_);
   }

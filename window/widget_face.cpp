@@ -29,8 +29,12 @@ void startOrFail(Timer& timer) {
 
 WidgetFace::WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd) : QObject(&window) {
   for (int i = 0; i < tarvello::kElementCount; ++i) {
-    elements_[i] =
-        findByName<QWidget>(window, tarvello::elementName({static_cast<std::uint8_t>(i)}));
+    LampShape* lamp =
+        findByName<LampShape>(window, tarvello::elementName({static_cast<std::uint8_t>(i)}));
+    // The layout says which lamps start lit (as shown) and which dark (as hidden).
+    lamp->setLit(!lamp->isHidden());
+    lamp->show();
+    elements_[i] = lamp;
   }
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     labels_[i] = findByName<QLabel>(window, tarvello::kLabelNames[i]);
@@ -64,7 +68,7 @@ void WidgetFace::attach(
 }
 
 void WidgetFace::showElement(tarvello::ElementId element, bool visible) {
-  elements_[element.index]->setVisible(visible);
+  elements_[element.index]->setLit(visible);
 }
 
 void WidgetFace::setLabelText(tarvello::LabelId label, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "face.h"
+#include "lamp_shape.h"
 #include "timer_fd.h"
 #include "wall_second_timer.h"
 
@@ -34,7 +35,7 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
   // The timer that ticks at each whole second of the wall clock (the refresh).
   [[nodiscard]] WallSecondTimer& wallSecondTimer(tarvello::TimerId id);
   [[nodiscard]] bool isTimerActive(tarvello::TimerId id) const;
-  [[nodiscard]] QWidget& elementWidget(tarvello::ElementId id) { return *elements_[id.index]; }
+  [[nodiscard]] LampShape& elementWidget(tarvello::ElementId id) { return *elements_[id.index]; }
 
  private:
   // One of the two, as the timer table says.
@@ -43,7 +44,7 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
     WallSecondTimer* wallSeconds = nullptr;
   };
 
-  std::array<QWidget*, tarvello::kElementCount> elements_{};
+  std::array<LampShape*, tarvello::kElementCount> elements_{};
   std::array<QLabel*, tarvello::kLabelNames.size()> labels_{};
   std::array<BoundTimer, tarvello::kTimers.size()> timers_{};
 };

@@ -15,9 +15,9 @@ namespace {
 TEST_F(WindowTest, EveryElementIsBoundAndStartsInItsInitialState) {
   for (int i = 0; i < kElementCount; ++i) {
     const ElementId id{static_cast<std::uint8_t>(i)};
-    QWidget& w = window->widgets().elementWidget(id);
+    const LampShape& w = window->widgets().elementWidget(id);
     EXPECT_EQ(w.objectName().toStdString(), elementName(id));
-    EXPECT_TRUE(w.isHidden()) << elementName(id);
+    EXPECT_FALSE(w.isLit()) << elementName(id);
   }
   for (std::string_view name : kLabelNames) {
     const auto* label = window->findChild<QLabel*>(QString::fromUtf8(name.data(), name.size()));
@@ -61,8 +61,8 @@ TEST_F(WindowTest, AResizeIsReplacedByTheContentSize) {
 TEST_F(WindowTest, TicksReachTheWidgetsAndReadoutsStayHidden) {
   clock.time = {21, 47, 5};
   window->form().Timer3Timer();
-  EXPECT_FALSE(window->widgets().elementWidget(element(Group::Stunde, 9)).isHidden());
-  EXPECT_TRUE(window->widgets().elementWidget(element(Group::Stunde, 10)).isHidden());
+  EXPECT_TRUE(window->widgets().elementWidget(element(Group::Stunde, 9)).isLit());
+  EXPECT_FALSE(window->widgets().elementWidget(element(Group::Stunde, 10)).isLit());
   const auto* label5 = window->findChild<QLabel*>("Label5");
   EXPECT_EQ(label5->text(), "05");
   EXPECT_TRUE(label5->isHidden());
