@@ -138,9 +138,14 @@ XServer::XServer(bool withWindowManager) {
   if (withWindowManager) {
     auto env = baseEnvironment();
     env.push_back("DISPLAY=" + display_);
-    wm_ = spawn({"openbox", "--sm-disable"}, env);
-    const bool up =
-        eventually([this] { return !cardinals(dpy_, root(), "_NET_SUPPORTING_WM_CHECK").empty(); });
+    // Openbox names itself on the root before it manages new windows; a window mapped in
+    // between is never framed. Its start-up command runs once it is ready.
+    const std::string ready = std::filesystem::temp_directory_path() /
+                              ("tarvello-openbox-" + std::to_string(getpid()) + display_);
+    std::filesystem::remove(ready);
+    wm_ = spawn({"openbox", "--sm-disable", "--startup", "touch '" + ready + "'"}, env);
+    const bool up = eventually([&] { return std::filesystem::exists(ready); }, 10s);
+    std::filesystem::remove(ready);
     if (!up) throw std::runtime_error("openbox did not start");
   }
 }
