@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "command_line.h"
 #include "desktop_name.h"
 #include "form1_window.h"
 #include "platform_defaults.h"
@@ -14,8 +15,10 @@
 
 namespace {
 
-// The X toolkits' way for a launcher to ask for a window that starts minimised.
-constexpr const char* kStartMinimised = "-iconic";
+const char* environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
 
 // Qt aborts on a fatal message (no display, for one); a clock should say why and end with 1.
 void reportQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -24,22 +27,16 @@ void reportQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
                  qFormatLogMessage(type, context, message).toLocal8Bit().constData());
     return;
   }
-  const char* display = std::getenv("DISPLAY");
   if (message.contains(QLatin1String("platform plugin"))) {
-    std::fprintf(stderr, "tarvello: cannot start: no display could be opened (DISPLAY=%s)\n",
-                 display != nullptr ? display : "");
+    std::fprintf(stderr,
+                 "tarvello: cannot start: no display could be opened (DISPLAY=%s, "
+                 "WAYLAND_DISPLAY=%s)\n",
+                 environment("DISPLAY"), environment("WAYLAND_DISPLAY"));
   } else {
     std::fprintf(stderr, "tarvello: cannot start: %s\n", message.toLocal8Bit().constData());
   }
   std::fflush(stderr);
   std::_Exit(EXIT_FAILURE);
-}
-
-bool hasArgument(int argc, char** argv, const char* wanted) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], wanted) == 0) return true;
-  }
-  return false;
 }
 
 void reportStartupFailure(const char* what) {
@@ -50,8 +47,16 @@ void reportStartupFailure(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CommandLine commandLine = parseCommandLine(argc, argv);
+  if (commandLine.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return EXIT_SUCCESS;
+  }
+  if (commandLine.version) {
+    std::printf("tarvello %s\n", TARVELLO_VERSION);
+    return EXIT_SUCCESS;
+  }
   qInstallMessageHandler(reportQtMessage);
-  const bool minimised = hasArgument(argc, argv, kStartMinimised);
   const QString name = QString::fromStdString(desktopName(argc > 0 ? argv[0] : "tarvello"));
 
   applyPlatformDefaults();
@@ -62,7 +67,7 @@ int main(int argc, char** argv) {
     QuitOnSignals quitOnSignals;
     tarvello::SystemClock clock;
     Form1Window Form1(clock, tarvello::readRegionalSettings(tarvello::timeLocaleName()));
-    if (minimised) {
+    if (commandLine.minimised) {
       Form1.showMinimized();
     } else {
       Form1.show();

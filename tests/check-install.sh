@@ -6,6 +6,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/tarvello"
+zcat "$prefix/share/man/man1/tarvello.1.gz" | grep -q "^.TH TARVELLO 1"
+test -f "$prefix/share/doc/tarvello/copyright"
 desktop-file-validate "$prefix/share/applications/tarvello.desktop"
 appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml >/dev/null
 for size in 128 96 72 64 48 32 24 16; do

@@ -187,15 +187,73 @@ TEST_P(Signals, EndTheProgramCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(TermIntHup, Signals, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
-TEST(Failures, NoDisplayGivesStatusOneAndAMessage) {
+struct NoDisplay {
+  const char* name;
+  std::vector<std::string> env;
+  const char* message;
+};
+
+void PrintTo(const NoDisplay& c, std::ostream* os) { *os << c.name; }
+
+class Failures : public ::testing::TestWithParam<NoDisplay> {};
+
+// Whichever platform is asked for, or none: the message names what was looked at.
+TEST_P(Failures, NoDisplayGivesStatusOneAndAMessage) {
   XServer x;
-  ClockProcess clock(x, {.env = {"DISPLAY=:31999"}});
+  ClockProcess clock(x, {.env = GetParam().env});
   const auto status = clock.waitExit(10s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->exited) << "signal " << status->code;
   EXPECT_EQ(status->code, 1);
-  EXPECT_NE(clock.errors().find("cannot start"), std::string::npos) << clock.errors();
+  EXPECT_NE(clock.errors().find(GetParam().message), std::string::npos) << clock.errors();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, Failures,
+    ::testing::Values(
+        NoDisplay{"AnXDisplayThatIsNotThere",
+                  {"DISPLAY=:31999", "WAYLAND_DISPLAY="},
+                  "tarvello: cannot start: no display could be opened (DISPLAY=:31999, "
+                  "WAYLAND_DISPLAY=)"},
+        NoDisplay{"NeitherDisplayChosenByTheClock",
+                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+                  "tarvello: cannot start: no display could be opened (DISPLAY=, "
+                  "WAYLAND_DISPLAY=)"},
+        NoDisplay{"AWaylandDisplayThatIsNotThere",
+                  {"DISPLAY=", "WAYLAND_DISPLAY=tarvello-none", "QT_QPA_PLATFORM="},
+                  "tarvello: cannot start: no display could be opened (DISPLAY=, "
+                  "WAYLAND_DISPLAY=tarvello-none)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Informative {
+  const char* name;
+  std::vector<std::string> args;
+  const char* output;
+};
+
+void PrintTo(const Informative& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<Informative> {};
+
+// Answered without a display, and the clock never starts.
+TEST_P(CommandLine, PrintsAndEndsWithZero) {
+  XServer x;
+  ClockProcess clock(x, {.env = {"DISPLAY=", "WAYLAND_DISPLAY="}, .args = GetParam().args});
+  const auto status = clock.waitExit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0) << clock.errors();
+  EXPECT_EQ(clock.output().rfind(GetParam().output, 0), 0U) << clock.output();
+  EXPECT_EQ(clock.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    ::testing::Values(Informative{"Help", {"--help"}, "Usage: tarvello [-iconic]\n"},
+                      Informative{"ShortHelp", {"-h"}, "Usage: tarvello [-iconic]\n"},
+                      Informative{"Version", {"--version"}, "tarvello 1.1\n"},
+                      Informative{"HelpAmongOthers", {"-iconic", "--junk", "--help"}, "Usage:"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Failures, ALostXConnectionEndsWithStatusOneAndAMessage) {
   auto x = std::make_unique<XServer>();

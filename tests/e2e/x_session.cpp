@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,19 +22,17 @@
 #include <thread>
 
 namespace e2e {
-namespace {
 
-constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int keepFd = -1, const std::string& errFile = "/dev/null") {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd,
+            const std::string& errFile, const std::string& outFile) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     setpgid(0, 0);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
-    dup2(null, 1);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out >= 0 ? out : null, 1);
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err >= 0 ? err : null, 2);
     for (int fd = 3; fd < 1024; ++fd) {
@@ -65,6 +65,10 @@ void stop(pid_t& pid) {
   waitpid(pid, nullptr, 0);
   pid = -1;
 }
+
+namespace {
+
+constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
@@ -162,14 +166,17 @@ void XServer::kill() {
   // The connection is dead; leak it rather than let Xlib exit on its error.
 }
 
-ClockProcess::ClockProcess(const XServer& x, Options options) {
+ClockProcess::ClockProcess(const XServer& x, Options options)
+    : ClockProcess(x.display(), std::move(options)) {}
+
+ClockProcess::ClockProcess(const std::string& display, Options options) {
   char runtime[] = "/tmp/tarvello-e2e-XXXXXX";
   if (mkdtemp(runtime) == nullptr) throw std::runtime_error("mkdtemp failed");
   runtimeDir_ = runtime;
   chmod(runtime, 0700);
   errFile_ = runtimeDir_ + "/stderr";
   auto env = baseEnvironment();
-  env.push_back("DISPLAY=" + x.display());
+  env.push_back("DISPLAY=" + display);
   env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
   env.push_back("QT_QPA_PLATFORM=xcb");
   for (auto& e : options.env) {
@@ -181,7 +188,7 @@ ClockProcess::ClockProcess(const XServer& x, Options options) {
   std::vector<std::string> argv = options.wrapper;
   argv.push_back(options.program);
   for (auto& a : options.args) argv.push_back(a);
-  pid_ = spawn(argv, env, -1, errFile_);
+  pid_ = spawn(argv, env, -1, errFile_, runtimeDir_ + "/stdout");
 }
 
 ClockProcess::~ClockProcess() {
@@ -210,6 +217,13 @@ bool ClockProcess::running() { return !waitExit(0ms).has_value(); }
 
 std::string ClockProcess::errors() const {
   std::ifstream in(errFile_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ClockProcess::output() const {
+  std::ifstream in(runtimeDir_ + "/stdout");
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -313,7 +327,65 @@ FaceReading readFace(Display* dpy, Window w) {
 }
 
 FaceReading readFaceAt(Display* dpy, int ox, int oy) {
-  const Capture c(dpy, ox, oy, 489, 377);
+  return readFaceAt(Capture(dpy, ox, oy, 489, 377), ox, oy);
+}
+
+Capture Capture::fromFile(const std::string& path) {
+  int width = 0, height = 0;
+  {
+    FILE* p = popen(("identify -format '%w %h' '" + path + "' 2>/dev/null").c_str(), "r");
+    if (p == nullptr || fscanf(p, "%d %d", &width, &height) != 2) {
+      if (p != nullptr) pclose(p);
+      throw std::runtime_error("cannot read the size of " + path);
+    }
+    pclose(p);
+  }
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
+  FILE* p = popen(("convert '" + path + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+  if (p == nullptr) throw std::runtime_error("cannot convert " + path);
+  std::array<unsigned char, 3> rgb{};
+  for (auto& pixel : px) {
+    if (fread(rgb.data(), 1, 3, p) != 3) break;
+    pixel = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+  }
+  pclose(p);
+  return Capture(width, height, std::move(px));
+}
+
+std::optional<std::pair<int, int>> findFace(const Capture& picture, const Capture& reference) {
+  // Every pixel of the reference that is neither background nor lamp, below the captions.
+  constexpr std::uint32_t kBlack = 0x000000;
+  constexpr int kBelowCaptions = 25;
+  constexpr std::size_t kTolerated = 100;  // one in a hundred
+  struct Fixed {
+    int dx, dy;
+    std::uint32_t color;
+  };
+  std::vector<Fixed> fixed;
+  for (int y = kBelowCaptions; y < reference.height(); ++y) {
+    for (int x = 0; x < reference.width(); ++x) {
+      const std::uint32_t c = reference.at(x, y);
+      if (c != kBlack && c != kRed) fixed.push_back({x, y, c});
+    }
+  }
+  if (fixed.empty()) return std::nullopt;
+  for (int y = 0; y + reference.height() <= picture.height(); ++y) {
+    for (int x = 0; x + reference.width() <= picture.width(); ++x) {
+      if (picture.at(x + fixed[0].dx, y + fixed[0].dy) != fixed[0].color) continue;
+      // A lit dot covers a little of its frame's bevel: a few mismatches are the face's own.
+      std::size_t mismatches = 0;
+      for (const Fixed& f : fixed) {
+        if (picture.at(x + f.dx, y + f.dy) != f.color && ++mismatches > fixed.size() / kTolerated) {
+          break;
+        }
+      }
+      if (mismatches <= fixed.size() / kTolerated) return std::pair{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
+FaceReading readFaceAt(const Capture& c, int ox, int oy) {
   FaceReading f;
   f.hourBars = litRun(c, ox + 8 + 16 + 50, oy + 8, 12, f.consistent);
   const int tens = litRun(c, ox + 224 + 16 + 50, oy + 8, 5, f.consistent);

@@ -13,6 +13,16 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
+// Starts a program in a process group of its own with exactly `env`, stdin and the other
+// descriptors closed (but `keepFd`), stdout and stderr to the files named.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int keepFd = -1, const std::string& errFile = "/dev/null",
+            const std::string& outFile = "/dev/null");
+// PATH, HOME and a session bus that cannot exist.
+std::vector<std::string> baseEnvironment();
+// Kills a process and its group and waits for it.
+void stop(pid_t& pid);
+
 // An X server of the test's own on a free display, optionally with a window manager.
 class XServer {
  public:
@@ -50,6 +60,8 @@ class ClockProcess {
     std::string program = TARVELLO_BINARY;  // another program to measure beside it
   };
   ClockProcess(const XServer& x, Options options);
+  // On another display server (DISPLAY as given, perhaps empty; the rest from `options`).
+  ClockProcess(const std::string& display, Options options);
   ~ClockProcess();
   ClockProcess(const ClockProcess&) = delete;
   ClockProcess& operator=(const ClockProcess&) = delete;
@@ -58,6 +70,7 @@ class ClockProcess {
   std::optional<ExitStatus> waitExit(std::chrono::milliseconds timeout);
   [[nodiscard]] bool running();
   [[nodiscard]] std::string errors() const;  // what it wrote to stderr
+  [[nodiscard]] std::string output() const;  // what it wrote to stdout
 
  private:
   pid_t pid_ = -1;
@@ -98,9 +111,15 @@ class FakeWallClock {
 class Capture {
  public:
   Capture(Display* dpy, int x, int y, int width, int height);
+  // A picture read from a file (through ImageMagick), its top-left at 0,0.
+  static Capture fromFile(const std::string& path);
+  [[nodiscard]] int width() const { return w_; }
+  [[nodiscard]] int height() const { return h_; }
   [[nodiscard]] std::uint32_t at(int x, int y) const { return px_[(y - y0_) * w_ + (x - x0_)]; }
 
  private:
+  Capture(int width, int height, std::vector<std::uint32_t> px)
+      : x0_(0), y0_(0), w_(width), h_(height), px_(std::move(px)) {}
   int x0_, y0_, w_, h_;
   std::vector<std::uint32_t> px_;
 };
@@ -116,6 +135,10 @@ std::ostream& operator<<(std::ostream& os, const FaceReading& f);
 FaceReading readFace(Display* dpy, Window w);
 // The same, for a client area whose top-left is known.
 FaceReading readFaceAt(Display* dpy, int left, int top);
+FaceReading readFaceAt(const Capture& picture, int left, int top);
+// Where a face's client area lies in a picture: found by the parts of the face that never
+// change (frames, captions, the minutes picture), as the reference picture of a face shows them.
+std::optional<std::pair<int, int>> findFace(const Capture& picture, const Capture& reference);
 
 // What the face should show at `t` in the zone `tz`: hour on the 12-hour dial, minutes, seconds.
 FaceReading expectedFace(std::time_t t, const std::string& tz);

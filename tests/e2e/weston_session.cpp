@@ -1,0 +1,92 @@
+#include "weston_session.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+bool onPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+bool WestonSession::available() { return onPath("weston") && onPath("weston-screenshooter"); }
+bool WestonSession::xwaylandAvailable() { return onPath("Xwayland"); }
+
+WestonSession::WestonSession(bool withXWayland) {
+  char dir[] = "/tmp/tarvello-weston-XXXXXX";
+  if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
+  runtimeDir_ = dir;
+  chmod(dir, 0700);
+  auto env = baseEnvironment();
+  env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+  std::vector<std::string> argv{"weston",
+                                "--backend=headless-backend.so",
+                                "--use-pixman",
+                                std::string("--socket=") + kSocket,
+                                "--width=1280",
+                                "--height=1024",
+                                "--idle-time=0",
+                                "--debug",
+                                "--log=" + runtimeDir_ + "/weston.log"};
+  if (withXWayland) argv.emplace_back("--xwayland");
+  weston_ = spawn(argv, env, -1, runtimeDir_ + "/weston.stderr");
+  const bool up = eventually([&] { return std::filesystem::exists(waylandDisplay()); }, 10s);
+  if (!up) throw std::runtime_error("weston did not start: " + log());
+  if (withXWayland) {
+    // Weston answers X clients on a display it names in its log, starting Xwayland for the first.
+    const std::regex listening("xserver listening on display (:[0-9]+)");
+    std::smatch m;
+    const bool named = eventually(
+        [&] {
+          const std::string text = log();
+          if (!std::regex_search(text, m, listening)) return false;
+          xDisplay_ = m[1];
+          return true;
+        },
+        10s);
+    if (!named) throw std::runtime_error("weston's XWayland did not listen: " + log());
+  }
+}
+
+WestonSession::~WestonSession() {
+  stop(weston_);
+  std::error_code ignored;
+  std::filesystem::remove_all(runtimeDir_, ignored);
+}
+
+std::string WestonSession::log() const {
+  std::ifstream in(runtimeDir_ + "/weston.log");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Capture WestonSession::screenshot() const {
+  const std::string shots = runtimeDir_ + "/shots";
+  std::filesystem::remove_all(shots);
+  std::filesystem::create_directory(shots);
+  auto env = baseEnvironment();
+  env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+  env.push_back("WAYLAND_DISPLAY=" + waylandDisplay());
+  pid_t shooter = spawn({"sh", "-c", "cd \"$0\" && exec weston-screenshooter", shots}, env);
+  int status = 0;
+  waitpid(shooter, &status, 0);
+  for (const auto& file : std::filesystem::directory_iterator(shots)) {
+    return Capture::fromFile(file.path().string());
+  }
+  throw std::runtime_error("weston-screenshooter took no picture");
+}
+
+}  // namespace e2e
