@@ -66,6 +66,14 @@ void Form1Window::resizeEvent(QResizeEvent* event) {
   if (event->size() != autoSize_) resize(autoSize_);
 }
 
+void Form1Window::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The window has no maximise button, but a title bar Qt draws itself (on Wayland) offers one.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+  }
+}
+
 void Form1Window::runHandler(void (tarvello::TForm1::*handler)()) {
   try {
     (form_.get()->*handler)();

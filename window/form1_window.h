@@ -29,6 +29,7 @@ class Form1Window : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void runHandler(void (tarvello::TForm1::*handler)());

@@ -58,6 +58,15 @@ TEST_F(WindowTest, AResizeIsReplacedByTheContentSize) {
   EXPECT_EQ(window->size(), QSize(489, 377));
 }
 
+TEST_F(WindowTest, AskedToMaximiseItStaysAsItIs) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->setWindowState(Qt::WindowMaximized);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(window->size(), QSize(489, 377));
+}
+
 TEST_F(WindowTest, TicksReachTheWidgetsAndReadoutsStayHidden) {
   clock.time = {21, 47, 5};
   window->form().Timer3Timer();
