@@ -289,7 +289,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 void startup() {
   std::cerr << "Start-up, exec to first correct face / first paint\n";
-  constexpr int kRuns = 5;
+  constexpr int kRuns = 9;
   constexpr int kLeft = 381, kTop = 208;
   std::vector<double> clockMs, minimalMs, textMs;
   for (int round = 0; round < kRuns; ++round) {
@@ -320,12 +320,13 @@ void startup() {
     }
   }
   // Any window with text loads the font database: the reference draws one label.
-  add("start-up to the first correct face (vs a minimal window with one text label), median",
+  add("start-up to the first correct face (vs a minimal window with one text label), median of " +
+          std::to_string(kRuns),
       percentile(clockMs, 0.5), percentile(textMs, 0.5), "ms", 1.4, 0);
-  rows.push_back({"(reference) start-up vs a minimal window without text, median",
-                  fixed(percentile(clockMs, 0.5), 0) + " ms",
-                  fixed(percentile(minimalMs, 0.5), 0) + " ms",
-                  fixed(percentile(clockMs, 0.5) / percentile(minimalMs, 0.5), 2), "", true});
+  rows.push_back(
+      {"(reference) start-up vs a minimal window without text, median of " + std::to_string(kRuns),
+       fixed(percentile(clockMs, 0.5), 0) + " ms", fixed(percentile(minimalMs, 0.5), 0) + " ms",
+       fixed(percentile(clockMs, 0.5) / percentile(minimalMs, 0.5), 2), "", true});
 }
 
 void latency() {
