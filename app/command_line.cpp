@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <array>
+
 namespace {
 
 struct Option {
@@ -7,12 +9,12 @@ struct Option {
   bool CommandLine::*flag;
 };
 
-constexpr Option kOptions[]{
+constexpr std::array<Option, 4> kOptions{{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--version", &CommandLine::version},
     {"-iconic", &CommandLine::minimised},
-};
+}};
 
 }  // namespace
 

@@ -69,7 +69,7 @@ void Form1Window::resizeEvent(QResizeEvent* event) {
 void Form1Window::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // The window has no maximise button, but a title bar Qt draws itself (on Wayland) offers one.
-  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+  if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized)) {
     setWindowState(windowState() & ~Qt::WindowMaximized);
   }
 }

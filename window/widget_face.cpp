@@ -29,7 +29,7 @@ void startOrFail(Timer& timer) {
 
 WidgetFace::WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd) : QObject(&window) {
   for (int i = 0; i < tarvello::kElementCount; ++i) {
-    LampShape* lamp =
+    auto* lamp =
         findByName<LampShape>(window, tarvello::elementName({static_cast<std::uint8_t>(i)}));
     // The layout says which lamps start lit (as shown) and which dark (as hidden).
     lamp->setLit(!lamp->isHidden());

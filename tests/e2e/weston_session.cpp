@@ -25,10 +25,10 @@ bool WestonSession::available() { return onPath("weston") && onPath("weston-scre
 bool WestonSession::xwaylandAvailable() { return onPath("Xwayland"); }
 
 WestonSession::WestonSession(bool withXWayland) {
-  char dir[] = "/tmp/tarvello-weston-XXXXXX";
-  if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::string dir = "/tmp/tarvello-weston-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   runtimeDir_ = dir;
-  chmod(dir, 0700);
+  chmod(dir.c_str(), 0700);
   auto env = baseEnvironment();
   env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
   std::vector<std::string> argv{"weston",
