@@ -10,9 +10,12 @@ FramePanel::FramePanel(QWidget* parent) : QWidget(parent) {
 
 void FramePanel::paintEvent(QPaintEvent* /*event*/) {
   QPainter p(this);
-  const QPalette& pal = palette();
-  qDrawWinPanel(&p, rect(), pal, /*sunken=*/true);
+  qDrawWinPanel(&p, rect(), palette(), /*sunken=*/true);
+  paintInterior(p);
+}
 
+void FramePanel::paintInterior(QPainter& p) const {
+  const QPalette& pal = palette();
   const QRect in = contentsRect();
   p.fillRect(in, pal.color(QPalette::Window));
   // Raised bevel: highlight top and left, shadow right and bottom, the shadow owning the

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "frame_panel.h"
+
 namespace {
 constexpr QColor kLitColor{255, 0, 0};
 }
@@ -18,13 +20,22 @@ QRect LampShape::paintedRect() const {
 void LampShape::setLit(bool lit) {
   if (lit == lit_) return;
   lit_ = lit;
-  // Opaque only while lit: dark, the frame beneath is repainted through it.
-  setAttribute(Qt::WA_OpaquePaintEvent, lit);
   update();
 }
 
 void LampShape::paintEvent(QPaintEvent* /*event*/) {
-  if (lit_) QPainter(this).fillRect(paintedRect(), kLitColor);
+  QPainter p(this);
+  if (lit_) {
+    p.fillRect(paintedRect(), kLitColor);
+    return;
+  }
+  // Opaque lit or dark, so a change repaints the lamp alone: no frame beneath, no new opaque
+  // region for Qt to work out.
+  if (const auto* frame = qobject_cast<const FramePanel*>(parentWidget())) {
+    p.setClipRect(paintedRect());
+    p.translate(-pos());
+    frame->paintInterior(p);
+  }
 }
 
 void LampShape::moveEvent(QMoveEvent* event) {

@@ -4,7 +4,7 @@
 
 // A lit element: a solid red rectangle without outline, seen when lit. Like a shape drawn
 // with no pen it paints one pixel short of its right and bottom bounds, and only inside its
-// frame's interior. Dark, it paints nothing and what lies beneath shows.
+// frame's interior. Dark, it paints that interior as the frame does.
 class LampShape : public QWidget {
   Q_OBJECT
 

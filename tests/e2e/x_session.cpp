@@ -60,9 +60,18 @@ std::vector<std::string> baseEnvironment() {
 
 void stop(pid_t& pid) {
   if (pid <= 0) return;
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  // Asked first, so that a server takes its socket and lock file with it.
+  ::kill(pid, SIGTERM);
+  bool reaped = false;
+  for (int i = 0; i < 100 && !reaped; ++i) {
+    reaped = waitpid(pid, nullptr, WNOHANG) == pid;
+    if (!reaped) usleepFor(10ms);
+  }
+  ::kill(-pid, SIGKILL);  // and whatever it started
+  if (!reaped) {
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   pid = -1;
 }
 

@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <vector>
 
-#include "lamp_shape.h"
-
 // Records every paint event of a window and its children, in window coordinates.
 class PaintRecorder : public QObject {
  public:
@@ -18,10 +16,6 @@ class PaintRecorder : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       auto* w = static_cast<QWidget*>(watched);
-      // A dark lamp draws nothing; the frame beneath paints its pixels.
-      if (const auto* lamp = qobject_cast<const LampShape*>(w); lamp != nullptr && !lamp->isLit()) {
-        return false;
-      }
       const QRect r = static_cast<QPaintEvent*>(event)->rect();
       painted.emplace_back(w->mapTo(&window_, r.topLeft()), r.size());
     }
