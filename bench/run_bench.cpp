@@ -66,10 +66,6 @@ std::string output(const std::string& command) {
   return out;
 }
 
-bool have(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // CPU time of each process over the same `seconds`, in ms, from perf's task clock (exact, where
 // /proc's utime is sampled at the scheduler tick).
 std::vector<double> taskClockMs(const std::vector<pid_t>& pids, int seconds) {
@@ -399,7 +395,7 @@ void endurance() {
 }
 
 void cpu() {
-  if (have("perf") && std::system("perf stat -e task-clock true >/dev/null 2>&1") == 0) {
+  if (onPath("perf") && std::system("perf stat -e task-clock true >/dev/null 2>&1") == 0) {
     cpuWakeupsAndXServer();
   } else {
     addAbsolute("CPU and X server CPU", "not measured: perf stat is not available", "", false);
@@ -407,7 +403,7 @@ void cpu() {
 }
 
 void instructions() {
-  if (have("valgrind")) {
+  if (onPath("valgrind")) {
     instructionsPerTick();
   } else {
     addAbsolute("instructions per tick", "not measured: valgrind is not available", "", false);

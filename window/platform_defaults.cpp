@@ -62,9 +62,10 @@ std::optional<std::string> choosePlatform(const SessionDisplays& session) {
 }
 
 void applyPlatformDefaults() {
-  const SessionDisplays session{environment("QT_QPA_PLATFORM"),
-                                xDisplayReachable(environment("DISPLAY")),
-                                environment("WAYLAND_DISPLAY")};
+  SessionDisplays session{environment("QT_QPA_PLATFORM"), false, environment("WAYLAND_DISPLAY")};
+  // The X socket is looked at only when the choice is the clock's.
+  session.xDisplayReachable =
+      session.userPlatform.empty() && xDisplayReachable(environment("DISPLAY"));
   if (const std::optional<std::string> platform = choosePlatform(session)) {
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
   }

@@ -12,6 +12,12 @@
 
 namespace {
 
+timespec wallClockNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts;
+}
+
 #if defined(__linux__)
 constexpr unsigned long kTimerSlackNs = 1;
 
@@ -45,11 +51,7 @@ class LinuxTimerFd final : public TimerFd {
     return ReadResult::Failed;
   }
 
-  [[nodiscard]] timespec now() const override {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return ts;
-  }
+  [[nodiscard]] timespec now() const override { return wallClockNow(); }
 
  private:
   int fd_;
@@ -61,11 +63,7 @@ class NoTimerFd final : public TimerFd {
   [[nodiscard]] int descriptor() const override { return -1; }
   bool armAt(timespec /*wallTime*/) override { return false; }
   ReadResult read() override { return ReadResult::Failed; }
-  [[nodiscard]] timespec now() const override {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return ts;
-  }
+  [[nodiscard]] timespec now() const override { return wallClockNow(); }
 };
 
 }  // namespace

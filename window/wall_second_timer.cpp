@@ -58,7 +58,7 @@ void WallSecondTimer::onReadable() {
   if (result == TimerFd::ReadResult::Expired && !tarvello::hasReached(now, armedFor_) &&
       sameInstant(tarvello::nextFaceChange(now), armedFor_)) {
     // Fired before the second began: the face cannot have changed; wait on for it.
-    if (!timerFd_->armAt(armedFor_)) fallBack();
+    arm(armedFor_);
     return;
   }
   // Armed from the time read before the tick, so a slow tick cannot skip the next second.
@@ -67,22 +67,18 @@ void WallSecondTimer::onReadable() {
 }
 
 bool WallSecondTimer::armAfter(timespec now) {
-  armedFor_ = tarvello::nextFaceChange(now);
-  if (!timerFd_->armAt(armedFor_)) {
-    fallBack();
-    return false;
-  }
+  if (!arm(tarvello::nextFaceChange(now))) return false;
   // The kernel reports only settings of the clock after the arming: one that came between the
   // reading and the arming and put the clock back would leave the timer waiting that long.
-  const timespec after = timerFd_->now();
-  if (tarvello::nextFaceChange(after).tv_sec < armedFor_.tv_sec) {
-    armedFor_ = tarvello::nextFaceChange(after);
-    if (!timerFd_->armAt(armedFor_)) {
-      fallBack();
-      return false;
-    }
-  }
-  return true;
+  const timespec after = tarvello::nextFaceChange(timerFd_->now());
+  return after.tv_sec >= armedFor_.tv_sec || arm(after);
+}
+
+bool WallSecondTimer::arm(timespec at) {
+  armedFor_ = at;
+  if (timerFd_->armAt(at)) return true;
+  fallBack();
+  return false;
 }
 
 void WallSecondTimer::fallBack() {

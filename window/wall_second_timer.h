@@ -34,6 +34,8 @@ class WallSecondTimer final : public QObject {
   void onReadable();
   // Arms for the next whole second after `now`; falls back when the system refuses.
   bool armAfter(timespec now);
+  // Arms for `at`; falls back when the system refuses.
+  bool arm(timespec at);
   void fallBack();
 
   std::unique_ptr<TimerFd> timerFd_;

@@ -1,6 +1,7 @@
 #include "widget_face.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -23,6 +24,12 @@ void startOrFail(Timer& timer) {
   if (!timer.isActive()) {
     throw std::runtime_error("the system gave no timer for " + timer.objectName().toStdString());
   }
+}
+
+// Calls `f` with whichever timer the binding holds.
+template <typename Bound, typename F>
+decltype(auto) withTimer(Bound& t, F&& f) {
+  return t.periodic != nullptr ? f(*t.periodic) : f(*t.wallSeconds);
 }
 
 }  // namespace
@@ -57,13 +64,10 @@ WidgetFace::WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd) : QOb
 void WidgetFace::attach(
     const std::array<std::function<void()>, tarvello::kTimers.size()>& handlers) {
   for (std::size_t i = 0; i < timers_.size(); ++i) {
-    if (QTimer* t = timers_[i].periodic) {
-      connect(t, &QTimer::timeout, this, handlers[i]);
-      startOrFail(*t);
-    } else {
-      connect(timers_[i].wallSeconds, &WallSecondTimer::timeout, this, handlers[i]);
-      startOrFail(*timers_[i].wallSeconds);
-    }
+    withTimer(timers_[i], [&](auto& timer) {
+      connect(&timer, &std::remove_reference_t<decltype(timer)>::timeout, this, handlers[i]);
+      startOrFail(timer);
+    });
   }
 }
 
@@ -88,23 +92,18 @@ WallSecondTimer& WidgetFace::wallSecondTimer(tarvello::TimerId id) {
 }
 
 bool WidgetFace::isTimerActive(tarvello::TimerId id) const {
-  const BoundTimer& t = timers_[static_cast<std::size_t>(id)];
-  return t.periodic != nullptr ? t.periodic->isActive() : t.wallSeconds->isActive();
+  return withTimer(timers_[static_cast<std::size_t>(id)],
+                   [](const auto& timer) { return timer.isActive(); });
 }
 
 void WidgetFace::enableTimer(tarvello::TimerId id, bool enabled) {
   // QTimer::start restarts a running timer; enabling one that runs must leave its period alone.
   if (enabled == isTimerActive(id)) return;
-  BoundTimer& t = timers_[static_cast<std::size_t>(id)];
-  if (enabled) {
-    if (t.periodic != nullptr) {
-      startOrFail(*t.periodic);
+  withTimer(timers_[static_cast<std::size_t>(id)], [enabled](auto& timer) {
+    if (enabled) {
+      startOrFail(timer);
     } else {
-      startOrFail(*t.wallSeconds);
+      timer.stop();
     }
-  } else if (t.periodic != nullptr) {
-    t.periodic->stop();
-  } else {
-    t.wallSeconds->stop();
-  }
+  });
 }

@@ -4,22 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
-
-namespace {
-
-bool onPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-}  // namespace
 
 bool WestonSession::available() { return onPath("weston") && onPath("weston-screenshooter"); }
 bool WestonSession::xwaylandAvailable() { return onPath("Xwayland"); }
@@ -66,12 +55,7 @@ WestonSession::~WestonSession() {
   std::filesystem::remove_all(runtimeDir_, ignored);
 }
 
-std::string WestonSession::log() const {
-  std::ifstream in(runtimeDir_ + "/weston.log");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string WestonSession::log() const { return fileText(runtimeDir_ + "/weston.log"); }
 
 Capture WestonSession::screenshot() const {
   const std::string shots = runtimeDir_ + "/shots";

@@ -224,18 +224,19 @@ std::optional<ExitStatus> ClockProcess::waitExit(std::chrono::milliseconds timeo
 
 bool ClockProcess::running() { return !waitExit(0ms).has_value(); }
 
-std::string ClockProcess::errors() const {
-  std::ifstream in(errFile_);
+std::string ClockProcess::errors() const { return fileText(errFile_); }
+
+std::string ClockProcess::output() const { return fileText(runtimeDir_ + "/stdout"); }
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-std::string ClockProcess::output() const {
-  std::ifstream in(runtimeDir_ + "/stdout");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+bool onPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool FakeWallClock::available() { return access(kFaketimeLibrary, R_OK) == 0; }

@@ -22,6 +22,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 std::vector<std::string> baseEnvironment();
 // Kills a process and its group and waits for it.
 void stop(pid_t& pid);
+// What a file holds; empty when it cannot be read.
+std::string fileText(const std::string& path);
+// Whether a command is installed.
+bool onPath(const std::string& tool);
 
 // An X server of the test's own on a free display, optionally with a window manager.
 class XServer {
