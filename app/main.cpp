@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
+#include "character_type.h"
 #include "command_line.h"
 #include "desktop_name.h"
 #include "form1_window.h"
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(reportQtMessage);
   const QString name = QString::fromStdString(desktopName(argc > 0 ? argv[0] : "tarvello"));
 
+  // The time follows the user's locale as set; only then is the character type made UTF-8.
+  const std::string timeLocale = tarvello::timeLocaleName();
+  applyUtf8CharacterType();
   applyPlatformDefaults();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(name);
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
   try {
     QuitOnSignals quitOnSignals;
     tarvello::SystemClock clock;
-    Form1Window Form1(clock, tarvello::readRegionalSettings(tarvello::timeLocaleName()));
+    Form1Window Form1(clock, tarvello::readRegionalSettings(timeLocale));
     if (commandLine.minimised) {
       Form1.showMinimized();
     } else {

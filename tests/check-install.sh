@@ -12,7 +12,7 @@ desktop-file-validate "$prefix/share/applications/tarvello.desktop"
 appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml >/dev/null
 for size in 128 96 72 64 48 32 24 16; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/tarvello.png"
-  [ "$(identify -format '%w %h %[channels]' "$icon")" = "$size $size srgba" ] ||
+  [ "$(identify -format "%w %h %[channels]" "$icon" | cut -d" " -f1-3)" = "$size $size srgba" ] ||
     { echo "wrong icon: $icon: $(identify -format '%w %h %[channels]' "$icon")"; exit 1; }
 done
 echo "install layout ok"

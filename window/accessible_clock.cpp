@@ -89,6 +89,17 @@ ClockTime::ClockTime(TextSource text, QWidget& window)
       listening_(&QAccessible::isActive),
       announce_(&QAccessible::updateAccessibility) {
   setObjectName(QStringLiteral("clockTime"));
+  static const bool installed = [] {
+    QAccessible::installFactory(accessibleClockFactory);
+    return true;
+  }();
+  (void)installed;
+  // Qt keeps the first interface it made for an object. Newer Qt makes one for a widget while
+  // it is still being built, before this object can answer for the window: that one goes.
+  QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&window);
+  if (made != nullptr && dynamic_cast<AccessibleClockWindow*>(made) == nullptr) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
 }
 
 QString ClockTime::text() const {
@@ -106,12 +117,4 @@ void ClockTime::announceChange() {
   lastAnnounced_ = at;
   QAccessibleEvent event(this, QAccessible::NameChanged);
   announce_(&event);
-}
-
-void installAccessibleClock() {
-  static const bool installed = [] {
-    QAccessible::installFactory(accessibleClockFactory);
-    return true;
-  }();
-  (void)installed;
 }

@@ -18,7 +18,9 @@ class ClockTime final : public QObject {
  public:
   using TextSource = std::function<std::string_view()>;
 
-  // `window` is the top-level whose one readable element this is.
+  // `window` is the top-level whose one readable element this is: from here on, Qt's
+  // accessibility offers the window as its caption with this one element in it, whenever and
+  // however often it is asked. `text` may be asked for at once.
   ClockTime(TextSource text, QWidget& window);
 
   [[nodiscard]] QString text() const;
@@ -42,6 +44,3 @@ class ClockTime final : public QObject {
   std::string announced_;
   std::chrono::steady_clock::time_point lastAnnounced_{};
 };
-
-// Makes the window with a ClockTime, and the ClockTime itself, known to Qt's accessibility.
-void installAccessibleClock();

@@ -31,6 +31,9 @@ Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat forma
                          const WidgetFace::TimerFdFactory& makeTimerFd)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  // First, so that whatever asks for the window's accessible interface meets the clock's.
+  clockTime_ = new ClockTime(
+      [this] { return form_ != nullptr ? form_->timeText() : std::string_view(); }, *this);
   substituteMissingFonts();
   ui_.setupUi(this);
   setWindowIcon(programIcon());
@@ -46,8 +49,6 @@ Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat forma
 
   widgets_ = new WidgetFace(*this, makeTimerFd);
   form_ = std::make_unique<tarvello::TForm1>(*widgets_, clock, std::move(format));
-  installAccessibleClock();
-  clockTime_ = new ClockTime([this] { return form_->timeText(); }, *this);
   widgets_->attach({
       [this] { runHandler(&tarvello::TForm1::Timer1Timer); },
       [this] { runHandler(&tarvello::TForm1::Timer2Timer); },

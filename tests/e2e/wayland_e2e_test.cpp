@@ -87,10 +87,13 @@ TEST_F(Wayland, WithoutXWaylandTheClockRunsNatively) {
   ClockProcess clock("", {.env = env});
   EXPECT_TRUE(compositorShowsTheTime(weston)) << clock.errors().substr(0, 2000);
   const std::string said = clock.errors();
-  EXPECT_TRUE(std::regex_search(said, std::regex(R"(xdg_toplevel@\d+\.set_app_id\("tarvello"\))")))
+  EXPECT_TRUE(
+      std::regex_search(said, std::regex(R"(xdg_toplevel[@#]\d+\.set_app_id\("tarvello"\))")))
       << "no app id tarvello";
-  EXPECT_TRUE(std::regex_search(said, std::regex(R"(xdg_toplevel@\d+\.set_min_size\(489, 377\))")));
-  EXPECT_TRUE(std::regex_search(said, std::regex(R"(xdg_toplevel@\d+\.set_max_size\(489, 377\))")))
+  EXPECT_TRUE(
+      std::regex_search(said, std::regex(R"(xdg_toplevel[@#]\d+\.set_min_size\(489, 377\))")));
+  EXPECT_TRUE(
+      std::regex_search(said, std::regex(R"(xdg_toplevel[@#]\d+\.set_max_size\(489, 377\))")))
       << "the window must not be resizable";
   ::kill(clock.pid(), SIGTERM);
   const auto status = clock.waitExit(5s);

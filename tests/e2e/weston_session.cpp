@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
@@ -12,6 +13,26 @@ namespace e2e {
 
 bool WestonSession::available() { return onPath("weston") && onPath("weston-screenshooter"); }
 bool WestonSession::xwaylandAvailable() { return onPath("Xwayland"); }
+
+namespace {
+
+// The major version weston names itself by ("weston 14.0.2"), or 0 when it says nothing.
+int westonMajorVersion() {
+  FILE* out = popen("weston --version 2>/dev/null", "r");
+  if (out == nullptr) return 0;
+  int major = 0;
+  if (std::fscanf(out, "weston %d", &major) != 1) major = 0;
+  pclose(out);
+  return major;
+}
+
+// Weston 10 chooses its renderer by --use-pixman; from 11 on that is an alias of --renderer
+// that warns in the log.
+std::string pixmanRendererOption() {
+  return westonMajorVersion() >= 11 ? "--renderer=pixman" : "--use-pixman";
+}
+
+}  // namespace
 
 WestonSession::WestonSession(bool withXWayland) {
   std::string dir = "/tmp/tarvello-weston-XXXXXX";
@@ -22,7 +43,7 @@ WestonSession::WestonSession(bool withXWayland) {
   env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
   std::vector<std::string> argv{"weston",
                                 "--backend=headless-backend.so",
-                                "--use-pixman",
+                                pixmanRendererOption(),
                                 std::string("--socket=") + kSocket,
                                 "--width=1280",
                                 "--height=1024",

@@ -21,15 +21,24 @@ class Accessibility : public WindowTest {
   [[nodiscard]] QAccessibleInterface* windowInterface() const {
     return QAccessible::queryAccessibleInterface(window.get());
   }
+  // The window's one element of role Clock, or nullptr (and a failure) when there is none.
   [[nodiscard]] QAccessibleInterface* clockElement() const {
     QAccessibleInterface* w = windowInterface();
-    for (int i = 0; i < w->childCount(); ++i) {
-      if (w->child(i)->role() == QAccessible::Clock) return w->child(i);
+    if (w == nullptr) {
+      ADD_FAILURE() << "the window offers no accessible interface";
+      return nullptr;
     }
+    for (int i = 0; i < w->childCount(); ++i) {
+      QAccessibleInterface* c = w->child(i);
+      if (c != nullptr && c->role() == QAccessible::Clock) return c;
+    }
+    ADD_FAILURE() << "no element of role Clock among the window's " << w->childCount()
+                  << " children";
     return nullptr;
   }
   [[nodiscard]] std::string clockName() const {
-    return clockElement()->text(QAccessible::Name).toStdString();
+    QAccessibleInterface* c = clockElement();
+    return c != nullptr ? c->text(QAccessible::Name).toStdString() : "(no clock element)";
   }
   void refreshAt(LocalTime t) {
     clock.time = t;
@@ -65,6 +74,7 @@ TEST_F(Accessibility, TheWindowIsItsCaptionAndTheTimeAlone) {
   EXPECT_EQ(w->text(QAccessible::Name), "Tarvello - created by Kestrun - v1.1");
   ASSERT_EQ(w->childCount(), 1) << "the bars, frames, picture and readouts are not offered";
   QAccessibleInterface* time = w->child(0);
+  ASSERT_NE(time, nullptr);
   EXPECT_EQ(time->role(), QAccessible::Clock);
   EXPECT_EQ(w->indexOfChild(time), 0);
   EXPECT_EQ(time->parent(), w);
@@ -76,9 +86,34 @@ TEST_F(Accessibility, TheClockIsWhereTheFaceIs) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   const QRect face(window->mapToGlobal(QPoint(0, 0)), window->size());
-  EXPECT_EQ(clockElement()->rect(), face);
-  EXPECT_EQ(windowInterface()->childAt(face.center().x(), face.center().y()), clockElement());
-  EXPECT_FALSE(clockElement()->state().invisible);
+  QAccessibleInterface* time = clockElement();
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->rect(), face);
+  EXPECT_EQ(windowInterface()->childAt(face.center().x(), face.center().y()), time);
+  EXPECT_FALSE(time->state().invisible);
+}
+
+// Newer Qt asks for a window's interface as soon as its title is set, whether or not anything
+// listens, and keeps the first answer: the clock must take over from it, and stay whatever is
+// asked again later.
+TEST(AccessibleClockWindow, TakesOverFromAnInterfaceQtMadeBefore) {
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("early"));
+  QAccessibleInterface* early = QAccessible::queryAccessibleInterface(&window);
+  ASSERT_NE(early, nullptr);
+  new QWidget(&window);  // a child Qt's own interface would offer
+  ClockTime time([] { return std::string_view("10:47:24"); }, window);
+
+  for (int ask = 0; ask < 3; ++ask) {
+    QAccessibleInterface* w = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->role(), QAccessible::Window) << "ask " << ask;
+    ASSERT_EQ(w->childCount(), 1) << "ask " << ask;
+    ASSERT_NE(w->child(0), nullptr);
+    EXPECT_EQ(w->child(0)->role(), QAccessible::Clock);
+    EXPECT_EQ(w->child(0)->text(QAccessible::Name), "10:47:24");
+    EXPECT_EQ(w->child(0)->parent(), w);
+  }
 }
 
 struct NameCase {
