@@ -296,7 +296,7 @@ void startup() {
       while (secondsSince(t0) < 10) {
         FaceReading f = readFaceAt(x.connection(), kLeft, kTop);
         f.dot1 = f.dot2 = false;
-        if (f == expectedFace(std::time(nullptr), "UTC")) break;
+        if (f == expectedFace(wallSecond(), "UTC")) break;
         usleepFor(500us);
       }
       clockMs.push_back(secondsSince(t0) * 1000);

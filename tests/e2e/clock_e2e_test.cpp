@@ -27,14 +27,14 @@ std::string locpath() {
 
 // The face equals the time of one of the instants around the reading.
 ::testing::AssertionResult showsTimeIn(Display* dpy, Window w, const std::string& tz) {
-  const std::time_t before = std::time(nullptr);
+  const std::time_t before = wallSecond();
   FaceReading face;
   try {
     face = readFace(dpy, w);
   } catch (const std::exception& e) {
     return ::testing::AssertionFailure() << e.what();  // not on the screen (yet)
   }
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = wallSecond();
   FaceReading f = face;
   f.dot1 = f.dot2 = false;
   if (!face.consistent) return ::testing::AssertionFailure() << "face " << face;

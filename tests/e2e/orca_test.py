@@ -62,12 +62,17 @@ def inner(binary):
                             XDG_DATA_HOME=os.path.join(home, "data"),
                             XDG_CACHE_HOME=os.path.join(home, "cache"), GSETTINGS_BACKEND="memory",
                             LC_ALL="C.UTF-8")
+            errors = open(os.path.join(home, "orca.stderr"), "w+", encoding="utf-8")
             orca = subprocess.Popen(["orca", "--debug-file=" + log], env=orca_env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                    stdout=subprocess.DEVNULL, stderr=errors)
             try:
                 if not session.eventually(lambda: spoken(log)[0], 30, 0.2):
                     print("FAILED: Orca said nothing as it started")
-                    print(speech_lines(log))
+                    errors.seek(0)
+                    print(errors.read()[-3000:])
+                    print(f"Orca {'has ended' if orca.poll() is not None else 'still runs'};",
+                          f"its log has {os.path.getsize(log) if os.path.exists(log) else 0}",
+                          "bytes")
                     return 1
                 found = xdotool(env, "search", "--sync", "--name", session.CAPTION)
                 window = found.stdout.split()[0] if found.stdout.split() else None
@@ -102,6 +107,7 @@ def inner(binary):
                 return 0
             finally:
                 session.end(orca)
+                errors.close()
 
 
 def main():

@@ -26,9 +26,9 @@ const Capture& referenceFace() {
   std::string last = "no face on the screen";
   const bool shown = eventually(
       [&] {
-        const std::time_t before = std::time(nullptr);
+        const std::time_t before = wallSecond();
         const Capture screen = weston.screenshot();
-        const std::time_t after = std::time(nullptr);
+        const std::time_t after = wallSecond();
         const auto origin = findFace(screen, referenceFace());
         if (!origin) return false;
         FaceReading f = readFaceAt(screen, origin->first, origin->second);

@@ -413,6 +413,12 @@ FaceReading readFaceAt(const Capture& c, int ox, int oy) {
   return f;
 }
 
+std::time_t wallSecond() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 FaceReading expectedFace(std::time_t t, const std::string& tz) {
   std::tm tm{};
   inZone(tz, [&] { localtime_r(&t, &tm); });

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +147,9 @@ std::optional<std::pair<int, int>> findFace(const Capture& picture, const Captur
 
 // What the face should show at `t` in the zone `tz`: hour on the 12-hour dial, minutes, seconds.
 FaceReading expectedFace(std::time_t t, const std::string& tz);
+// The wall clock's second as the clock reads it (CLOCK_REALTIME). time() comes from the kernel's
+// coarse clock, which may still say the last second when the face has turned.
+std::time_t wallSecond();
 
 void usleepFor(std::chrono::microseconds d);
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "accepted_texts.h"
 #include "fake_face.h"
@@ -99,6 +103,35 @@ TEST_P(AcceptedText, LightsARunFromTheFirstElementAndTouchesNoOtherGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, AcceptedText, ::testing::ValuesIn(acceptedCases()));
+
+// What a reader of the face counts, from the rule rather than from the tables: the hour on a
+// 12-hour dial (0 and 12 light all twelve), the minutes' tens and ones, the seconds; every value,
+// with and without a leading zero.
+std::vector<SetterCase> ruleCases() {
+  std::vector<SetterCase> cases;
+  const auto add = [&cases](Group g, int value, int lit) {
+    cases.push_back({g, std::to_string(value), lit});
+    if (value < 10) cases.push_back({g, "0" + std::to_string(value), lit});
+  };
+  for (int hour = 0; hour < 24; ++hour) add(Group::Stunde, hour, hour % 12 == 0 ? 12 : hour % 12);
+  for (int tens = 0; tens <= 5; ++tens)
+    cases.push_back({Group::MinuteZ, std::to_string(tens), tens});
+  for (int ones = 0; ones <= 9; ++ones)
+    cases.push_back({Group::MinuteE, std::to_string(ones), ones});
+  for (int second = 0; second < 60; ++second) add(Group::Sekunde, second, second);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ByTheRule, AcceptedText, ::testing::ValuesIn(ruleCases()));
+
+TEST(AcceptedTexts, AreExactlyTheTextsOfTheRule) {
+  const auto texts = [](const std::vector<SetterCase>& cases) {
+    std::set<std::pair<Group, std::string>> set;
+    for (const SetterCase& c : cases) set.emplace(c.group, c.text);
+    return set;
+  };
+  EXPECT_EQ(texts(acceptedCases()), texts(ruleCases()));
+}
 
 TEST(AcceptedTexts, TablesAreTheHourDialMinutesAndSeconds) {
   EXPECT_EQ(matchAcceptedText(kStundeRows, "00"), 12);

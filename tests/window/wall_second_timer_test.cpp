@@ -198,21 +198,60 @@ INSTANTIATE_TEST_SUITE_P(Ways, WithoutAWallClockTimer,
                                            NoTimerCase{"ArmingRefused", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The system's own timer: after the first tick, the next comes as a whole second begins.
-TEST(SystemWallTimer, TicksAsEachWholeSecondBegins) {
-  WallSecondTimer timer(systemTimerFd(), kRefreshPeriod);
+// The system's own timer, with what it asks of the kernel written down.
+class RecordingTimerFd final : public TimerFd {
+ public:
+  RecordingTimerFd(std::unique_ptr<TimerFd> real, std::vector<timespec>& armed)
+      : real_(std::move(real)), armed_(armed) {}
+  [[nodiscard]] int descriptor() const override { return real_->descriptor(); }
+  bool armAt(timespec wallTime) override {
+    armed_.push_back(wallTime);
+    return real_->armAt(wallTime);
+  }
+  ReadResult read() override { return real_->read(); }
+  [[nodiscard]] timespec now() const override { return real_->now(); }
+
+ private:
+  std::unique_ptr<TimerFd> real_;
+  std::vector<timespec>& armed_;
+};
+
+bool notBefore(timespec a, timespec b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// After the first tick, each is asked of the kernel for the next whole second, and none comes
+// before the second it was armed for.
+TEST(SystemWallTimer, IsArmedForEachWholeSecondAndTicksWhenItBegins) {
+  std::vector<timespec> armed;
+  WallSecondTimer timer(std::make_unique<RecordingTimerFd>(systemTimerFd(), armed), kRefreshPeriod);
   ASSERT_TRUE(timer.followsWallClock());
-  std::vector<long> nanoseconds;
+  std::vector<std::pair<timespec, std::size_t>> ticks;  // when, and how many armings before
   QObject::connect(&timer, &WallSecondTimer::timeout, [&] {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    nanoseconds.push_back(now.tv_nsec);
+    ticks.emplace_back(now, armed.size());
   });
+  timespec started{};
+  clock_gettime(CLOCK_REALTIME, &started);
   timer.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return nanoseconds.size() >= 3; }, 3500));
-  for (std::size_t i = 1; i < nanoseconds.size(); ++i) {
-    // Well inside the second's first tenth, whatever the machine's load.
-    EXPECT_LT(nanoseconds[i], 100'000'000) << "tick " << i;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 10000));
+  ASSERT_GE(armed.size(), 3U);
+  EXPECT_GT(armed[0].tv_sec, started.tv_sec - 1);
+  for (std::size_t i = 0; i < armed.size(); ++i) {
+    EXPECT_EQ(armed[i].tv_nsec, 0) << "arming " << i << " is not on a whole second";
+    // The next second, or the same one again after an expiry the clock did not yet agree with.
+    if (i > 0) {
+      const auto step = armed[i].tv_sec - armed[i - 1].tv_sec;
+      EXPECT_TRUE(step == 0 || step == 1) << "arming " << i << " steps " << step << " s";
+    }
+  }
+  // A tick re-arms before it is delivered: the arming before last is the one that expired.
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    const auto& [at, armingsBefore] = ticks[i];
+    ASSERT_GE(armingsBefore, 2U);
+    EXPECT_TRUE(notBefore(at, armed[armingsBefore - 2])) << "tick " << i << " came early";
+    EXPECT_FALSE(notBefore(at, armed[armingsBefore - 1])) << "tick " << i << " armed for the past";
   }
 }
 

@@ -77,21 +77,18 @@ TEST_F(WindowTest, TicksReachTheWidgetsAndReadoutsStayHidden) {
   EXPECT_TRUE(label5->isHidden());
 }
 
-// QTimer::start restarts a running timer; the face's timers must keep their period.
+// QTimer::start restarts a running timer; the face's timers must keep their period. A restart
+// would put the next tick a whole period away again.
 TEST_F(WindowTest, EnablingARunningTimerKeepsItsPeriod) {
   QTimer& timer2 = window->widgets().periodicTimer(TimerId::Timer2);
-  timer2.stop();
-  window->widgets().periodicTimer(TimerId::Timer1).stop();
-  window->widgets().wallSecondTimer(TimerId::Timer3).stop();
-  QSignalSpy ticks(&timer2, &QTimer::timeout);
-  QElapsedTimer since;
   timer2.start();
-  since.start();
-  QTest::qWait(300);
+  QTest::qWait(50);
+  const int remaining = timer2.remainingTime();
+  ASSERT_LT(remaining, timer2.interval());
   window->widgets().enableTimer(TimerId::Timer2, true);
-  ASSERT_TRUE(ticks.wait(2000));
-  // A restart would put the tick at 800 ms; kept, it comes at 500 ms.
-  EXPECT_LT(since.elapsed(), 750);
+  EXPECT_TRUE(timer2.isActive());
+  EXPECT_LE(timer2.remainingTime(), remaining) << "the running timer was started again";
+  EXPECT_EQ(timer2.interval(), 500);
 }
 
 TEST_F(WindowTest, TheSubstituteFontHasTheLayoutsTextHeight) {
