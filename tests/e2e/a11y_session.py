@@ -49,13 +49,44 @@ def run_in_own_session(script, args, inner, tools=()):
 
 
 def enable_accessibility():
-    """What a screen reader does as it starts: tells the session that one listens."""
+    """What a screen reader does as it starts: tells the session that one listens. Returns once
+    the registry answers, so that an application started next can join it."""
     from gi.repository import Gio, GLib
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled",
                                          GLib.Variant("b", True))),
                   None, Gio.DBusCallFlags.NONE, 10000, None)
+
+    def registry_answers():
+        try:
+            accessibility_bus().call_sync(
+                "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                "org.a11y.atspi.Accessible", "GetChildren", None, None, Gio.DBusCallFlags.NONE,
+                10000, None)
+            return True
+        except GLib.Error:
+            return False
+    if not eventually(registry_answers, 30, 0.2):
+        raise RuntimeError("the accessibility registry did not answer")
+
+
+_a11y_bus = None
+
+
+def accessibility_bus():
+    """A connection of the test's own to the accessibility bus."""
+    global _a11y_bus
+    from gi.repository import Gio, GLib
+    if _a11y_bus is None:
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                    None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000,
+                                    None).unpack()[0]
+        _a11y_bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    return _a11y_bus
 
 
 def end(process, grace=5):
@@ -129,12 +160,17 @@ def clock(binary, env):
 
 
 def find_application(pyatspi, name, timeout=15.0):
+    from gi.repository import GLib
+
     def look():
-        desktop_node = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop_node.childCount):
-            app = desktop_node.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                return app
+        try:
+            desktop_node = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop_node.childCount):
+                app = desktop_node.getChildAtIndex(i)
+                if app is not None and app.name == name:
+                    return app
+        except GLib.Error:
+            pass  # an application that is still joining, or just left
         return None
     return eventually(look, timeout, 0.2)
 
@@ -146,25 +182,13 @@ def describe(node, depth=0):
     return lines
 
 
-_a11y_bus = None
-
-
 def offered_role_name(node):
     """The localised role name the application itself offers for `node`. Newer libatspi puts
     its own name for the role number in its place, which for "unknown" is "unknown"."""
-    global _a11y_bus
     from gi.repository import Gio, GLib
-    if _a11y_bus is None:
-        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                    None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000,
-                                    None).unpack()[0]
-        _a11y_bus = Gio.DBusConnection.new_for_address_sync(
-            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-    reply = _a11y_bus.call_sync(node.app.bus_name, node.path, "org.a11y.atspi.Accessible",
-                                "GetLocalizedRoleName", None, GLib.VariantType("(s)"),
-                                Gio.DBusCallFlags.NONE, 10000, None)
+    reply = accessibility_bus().call_sync(
+        node.app.bus_name, node.path, "org.a11y.atspi.Accessible", "GetLocalizedRoleName", None,
+        GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None)
     return reply.unpack()[0]
 
 

@@ -64,7 +64,7 @@ def inner(binary):
                             LC_ALL="C.UTF-8")
             errors = open(os.path.join(home, "orca.stderr"), "w+", encoding="utf-8")
             orca = subprocess.Popen(["orca", "--debug-file=" + log], env=orca_env,
-                                    stdout=subprocess.DEVNULL, stderr=errors)
+                                    stdout=errors, stderr=subprocess.STDOUT)
             try:
                 if not session.eventually(lambda: spoken(log)[0], 30, 0.2):
                     print("FAILED: Orca said nothing as it started")
@@ -110,10 +110,20 @@ def inner(binary):
                 errors.close()
 
 
+def other_orca():
+    """Orca runs once per user and will not start beside another (--replace would end it)."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
+                           text=True)
+    return found.stdout.split()
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
+    if other_orca():
+        return session.skip(f"an Orca of this user runs already (pid {other_orca()[0]}); Orca "
+                            "starts only once per user")
     return session.run_in_own_session(__file__, sys.argv[1:], inner,
                                       tools=(("orca", "orca"), ("openbox", "openbox"),
                                              ("xdotool", "xdotool")))
