@@ -8,10 +8,11 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 deb=$(ls "$out"/*.deb)
 dpkg-deb --info "$deb" | sed -n '/Description/,$p'
-report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+status=0
+report=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || status=$?
 echo "$report"
-if grep -qE '^[EW]: ' <<<"$report"; then
-  echo "lintian found errors or warnings"
+if [ "$status" -ne 0 ] || grep -qE '^[EW]: ' <<<"$report"; then
+  echo "lintian found errors or warnings, or could not check (status $status)"
   exit 1
 fi
 echo "lintian: clean"

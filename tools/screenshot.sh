@@ -16,7 +16,7 @@ rm -f /tmp/tarvello-shot-display.$$
 # No session bus: one started for this display would outlive the picture.
 env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-bus)
 if [ -n "$when" ]; then
-  env+=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@$when"
+  env+=(LD_PRELOAD="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1" FAKETIME="@$when"
         FAKETIME_DONT_FAKE_MONOTONIC=1)
 fi
 env "${env[@]}" "$binary" 2>/dev/null &

@@ -6,6 +6,7 @@ Debian's own /usr/bin/python3 is the one with pyatspi.
 import contextlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,16 +37,41 @@ def missing_tools(tools):
 
 
 def run_in_own_session(script, args, inner, tools=()):
-    """Runs `inner(*args)` in a session bus of its own, ended with the test."""
+    """Runs `inner(*args)` in a session bus of its own, ended with the test, and with it
+    whatever the test started. The accessibility bus puts its socket in XDG_RUNTIME_DIR (else
+    in ~/.cache, where another test's would replace it): a folder of the test's own."""
     if os.environ.get(INNER):
         return inner(*args)
     reason = missing_tools(tools)
     if reason:
         return skip(reason)
-    env = dict(os.environ, **{INNER: "1"})
+    runtime = tempfile.mkdtemp(prefix="tarvello-a11y-bus-")
+    os.chmod(runtime, 0o700)
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, **{INNER: "1"})
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(script)]
-                           + list(args), env=env)
+    test = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(script)]
+                            + list(args), env=env, start_new_session=True)
+    try:
+        return test.wait()
+    finally:
+        end_group(test.pid)
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+def end_group(pgid):
+    """Asks what is left of a process group to end, then kills it."""
+    for sig, grace in ((signal.SIGTERM, 2.0), (signal.SIGKILL, 0)):
+        try:
+            os.killpg(pgid, sig)
+        except ProcessLookupError:
+            return
+        deadline = time.monotonic() + grace
+        while time.monotonic() < deadline:
+            try:
+                os.killpg(pgid, 0)
+            except ProcessLookupError:
+                return
+            time.sleep(0.05)
 
 
 def enable_accessibility():

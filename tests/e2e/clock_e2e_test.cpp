@@ -339,21 +339,34 @@ TEST(WallClock, StepsForwardAndBackShowWithinASecond) {
   EXPECT_TRUE(shows(12, 15, 59)) << readFace(x.connection(), *w);
 }
 
+// How to make a private mount namespace: as root, or for a normal user inside a user namespace
+// of their own where the kernel allows one; nothing where neither works.
+std::vector<std::string> mountNamespaceCommand() {
+  std::vector<std::string> command{"unshare"};
+  if (geteuid() != 0) command.insert(command.end(), {"--user", "--map-root-user"});
+  command.insert(command.end(), {"--mount", "--propagation", "private"});
+  std::string probe;
+  for (const std::string& word : command) probe += word + " ";
+  if (std::system((probe + "true >/dev/null 2>&1").c_str()) != 0) return {};
+  return command;
+}
+
 // A private mount namespace with a zone file of the test's own over /etc/localtime.
 TEST(TimeZone, AChangeOfTheSystemZoneShowsWithinASecond) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
   if (!std::filesystem::exists("/etc/localtime")) GTEST_SKIP() << "no /etc/localtime to cover";
-  if (std::system("unshare --mount --propagation private true >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "cannot make a mount namespace";
+  std::vector<std::string> wrapper = mountNamespaceCommand();
+  if (wrapper.empty()) {
+    GTEST_SKIP() << "this kernel gives this user no mount namespace (unshare --mount"
+                 << (geteuid() != 0 ? " in a user namespace" : "") << " failed)";
   }
   const std::filesystem::path zone =
       std::filesystem::temp_directory_path() / ("tarvello-zone-" + std::to_string(getpid()));
   std::filesystem::copy_file("/usr/share/zoneinfo/Asia/Tokyo", zone,
                              std::filesystem::copy_options::overwrite_existing);
+  wrapper.insert(wrapper.end(),
+                 {"sh", "-c", "mount --bind \"$0\" /etc/localtime && exec \"$1\"", zone.string()});
   XServer x;
-  ClockProcess clock(
-      x, {.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                      "mount --bind \"$0\" /etc/localtime && exec \"$1\"", zone.string()}});
+  ClockProcess clock(x, {.wrapper = wrapper});
   const auto w = waitForWindow(x.connection(), kCaption);
   ASSERT_TRUE(w) << clock.errors();
   ASSERT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "Asia/Tokyo"); }, 3s));
@@ -399,41 +412,68 @@ TEST(Icon, AllEightSizesReachTheWindowManager) {
   EXPECT_EQ(sizes, (std::vector<long>{16, 24, 32, 48, 64, 72, 96, 128}));
 }
 
-struct ResizeCase {
-  const char* name;
-  bool windowManager;
-};
+// The sizes the X server gave a window, from the ConfigureNotify events it sent since the
+// last call (the test's connection must select StructureNotify on the window first).
+std::vector<std::pair<int, int>> sizesGiven(Display* dpy, Window w) {
+  std::vector<std::pair<int, int>> sizes;
+  XSync(dpy, False);
+  XEvent event;
+  while (XCheckTypedWindowEvent(dpy, w, ConfigureNotify, &event) != 0) {
+    sizes.emplace_back(event.xconfigure.width, event.xconfigure.height);
+  }
+  return sizes;
+}
 
-void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+bool contains(const std::vector<std::pair<int, int>>& sizes, std::pair<int, int> size) {
+  return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+}
 
-class Resizing : public ::testing::TestWithParam<ResizeCase> {};
-
-TEST_P(Resizing, LeavesTheWindowAtItsContentSize) {
-  XServer x(GetParam().windowManager);
+// Without a window manager, a client's resize is made at once; the clock puts its size back.
+TEST(Resizing, AResizeByAClientIsMadeAndUndone) {
+  XServer x;
   ClockProcess clock(x, {});
   const auto w = waitForWindow(x.connection(), kCaption);
   ASSERT_TRUE(w) << clock.errors();
   Display* dpy = x.connection();
-  if (GetParam().windowManager) {
-    // As a drag of the bottom-right edge would ask: through the window manager.
-    sendClientMessage(
-        dpy, x.root(), *w, "_NET_MOVERESIZE_WINDOW",
-        {(1 << 10) | (1 << 11) | 10 /* width, height, static gravity */, 0, 0, 700, 200}, true);
-  } else {
-    const std::string command =
-        "DISPLAY=" + x.display() + " xdotool windowsize " + std::to_string(*w) + " 700 200";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  usleepFor(500ms);
+  XSelectInput(dpy, *w, StructureNotifyMask);
+  (void)sizesGiven(dpy, *w);
+  const std::string command =
+      "DISPLAY=" + x.display() + " xdotool windowsize " + std::to_string(*w) + " 700 200";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::pair<int, int>> given;
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto more = sizesGiven(dpy, *w);
+        given.insert(given.end(), more.begin(), more.end());
+        return contains(given, {700, 200});
+      },
+      2s))
+      << "the resize was not made: nothing to undo";
   EXPECT_TRUE(eventually([&] { return clientSize(dpy, *w) == std::make_pair(489, 377); }, 2s))
       << clientSize(dpy, *w).first << "x" << clientSize(dpy, *w).second;
   EXPECT_TRUE(clock.running());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Resizing,
-                         ::testing::Values(ResizeCase{"ByAClient", false},
-                                           ResizeCase{"ThroughTheWindowManager", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Asked to resize the window as a drag of its edge would, openbox refuses: the window's
+// minimum and maximum size are its size. (So no window manager here resizes it, and undoing a
+// resize is shown by the case above.)
+TEST(Resizing, AWindowManagerKeepsTheFixedSize) {
+  XServer x(/*withWindowManager=*/true);
+  ClockProcess clock(x, {});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  Display* dpy = x.connection();
+  XSelectInput(dpy, *w, StructureNotifyMask);
+  (void)sizesGiven(dpy, *w);
+  sendClientMessage(
+      dpy, x.root(), *w, "_NET_MOVERESIZE_WINDOW",
+      {(1 << 10) | (1 << 11) | 10 /* width, height, static gravity */, 0, 0, 700, 200}, true);
+  usleepFor(500ms);
+  const auto given = sizesGiven(dpy, *w);
+  EXPECT_FALSE(contains(given, {700, 200})) << "the window manager resized the window";
+  EXPECT_EQ(clientSize(dpy, *w), std::make_pair(489, 377));
+  EXPECT_TRUE(clock.running());
+}
 
 }  // namespace
 }  // namespace e2e

@@ -4,7 +4,7 @@
   screen_reader_test.py TARVELLO_BINARY
 
 Exit 0 when the application "tarvello" offers an element of role clock whose name is the local
-time, 77 (skipped) when AT-SPI or its Python client is not installed, 1 otherwise. Debian's own
+time and announces each new second once while a reader listens, 77 (skipped) when AT-SPI or its Python client is not installed, 1 otherwise. Debian's own
 python3 is the one with pyatspi.
 """
 import sys
@@ -50,7 +50,36 @@ def inner(binary):
                       "time should stand")
                 return 1
             print(f"ok: the clock reads {name}")
-            return 0
+            return announcements(pyatspi, clocks[0])
+
+
+def announcements(pyatspi, element, seconds=4.5):
+    """While a reader listens, each new second is announced once, with the new time."""
+    from gi.repository import GLib
+    heard = []
+
+    def on_name(event):
+        if event.source == element:
+            heard.append((time.time(), event.source.name))
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    began = time.time()
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
+    names = [name for _, name in heard]
+    print(f"heard in {seconds} s: {names}")
+    if len(heard) < int(seconds) - 1:
+        print("FAILED: the new times were not announced")
+        return 1
+    if len(heard) > int(seconds) + 1 or len(set(names)) != len(names):
+        print("FAILED: a second was announced more than once")
+        return 1
+    for at, name in heard:
+        if name not in session.times_around(at - 1, at):
+            print(f"FAILED: announced {name!r} at {time.strftime('%H:%M:%S', time.gmtime(at))}")
+            return 1
+    print(f"ok: {len(heard)} announcements in {time.time() - began:.1f} s, each a new time")
+    return 0
 
 
 def main():

@@ -77,7 +77,8 @@ void stop(pid_t& pid) {
 
 namespace {
 
-constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// Where Debian puts it for the machine's own architecture.
+constexpr const char* kFaketimeLibrary = TARVELLO_FAKETIME_LIBRARY;
 
 Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
