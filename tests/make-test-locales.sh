@@ -4,7 +4,7 @@
 set -u
 dir=$1
 mkdir -p "$dir"
-locales=(en_US de_DE fi_FI zh_CN ko_KR)
+locales=(en_US de_DE fi_FI zh_CN ko_KR ta_IN)
 for name in "${locales[@]}"; do
   [ -d "$dir/$name.UTF-8" ] || localedef -c -i "$name" -f UTF-8 "$dir/$name.UTF-8" >/dev/null 2>&1 &
 done

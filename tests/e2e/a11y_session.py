@@ -185,7 +185,8 @@ def clock(binary, env):
         end(process)
 
 
-def find_application(pyatspi, name, timeout=15.0):
+def find_application(pyatspi, name, timeout=15.0, pid=None):
+    """The application of that name (and process) on the accessibility bus, or None."""
     from gi.repository import GLib
 
     def look():
@@ -193,7 +194,8 @@ def find_application(pyatspi, name, timeout=15.0):
             desktop_node = pyatspi.Registry.getDesktop(0)
             for i in range(desktop_node.childCount):
                 app = desktop_node.getChildAtIndex(i)
-                if app is not None and app.name == name:
+                if app is not None and app.name == name and (
+                        pid is None or app.get_process_id() == pid):
                     return app
         except GLib.Error:
             pass  # an application that is still joining, or just left
@@ -233,3 +235,30 @@ def elements(node):
 def times_around(before, after, fmt="%H:%M:%S"):
     """The texts the clock may show between two readings of the wall clock (UTC)."""
     return {time.strftime(fmt, time.gmtime(t)) for t in range(int(before), int(after) + 1)}
+
+
+def locale_time_format(name):
+    """The long time format the locale gives, by glibc (T_FMT, or T_FMT_AMPM where it says %r),
+    without the zone name, which the clock does not show."""
+    import locale
+    saved = locale.setlocale(locale.LC_TIME)
+    try:
+        locale.setlocale(locale.LC_TIME, name)
+        fmt = locale.nl_langinfo(locale.T_FMT)
+        if fmt == "%r":
+            fmt = locale.nl_langinfo(locale.T_FMT_AMPM)
+        return " ".join(fmt.replace("%Z", "").split())
+    finally:
+        locale.setlocale(locale.LC_TIME, saved)
+
+
+def locale_times_around(name, before, after):
+    """The texts of the locale's format for each second between two readings (UTC)."""
+    import locale
+    fmt = locale_time_format(name)
+    saved = locale.setlocale(locale.LC_TIME)
+    try:
+        locale.setlocale(locale.LC_TIME, name)
+        return {time.strftime(fmt, time.gmtime(t)) for t in range(int(before), int(after) + 1)}
+    finally:
+        locale.setlocale(locale.LC_TIME, saved)

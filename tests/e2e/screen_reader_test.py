@@ -4,22 +4,66 @@
   screen_reader_test.py TARVELLO_BINARY
 
 Exit 0 when the application "tarvello" offers an element of role clock whose name is the local
-time and announces each new second once while a reader listens, 77 (skipped) when AT-SPI or its Python client is not installed, 1 otherwise. Debian's own
+time as the user's locale writes it (under several locales, and LC_ALL, LC_TIME and LANG in
+their order) and announces each new second once while a reader listens, 77 (skipped) when AT-SPI or its Python client is not installed, 1 otherwise. Debian's own
 python3 is the one with pyatspi.
 """
+import os
 import sys
 import time
 
 import a11y_session as session
 
 
+# (what the environment sets, the locale whose format the time must follow)
+LOCALE_CASES = (
+    ({"LC_ALL": "C"}, "C"),
+    ({"LC_ALL": "en_US.UTF-8"}, "en_US.UTF-8"),      # 12-hour, designator after
+    ({"LC_ALL": "fi_FI.UTF-8"}, "fi_FI.UTF-8"),      # "." between the fields
+    ({"LC_ALL": "ta_IN.UTF-8"}, "ta_IN.UTF-8"),      # 12-hour, designator first
+    ({"LANG": "en_US.UTF-8"}, "en_US.UTF-8"),
+    ({"LANG": "en_US.UTF-8", "LC_TIME": "fi_FI.UTF-8"}, "fi_FI.UTF-8"),
+    ({"LANG": "fi_FI.UTF-8", "LC_TIME": "ta_IN.UTF-8", "LC_ALL": "en_US.UTF-8"}, "en_US.UTF-8"),
+)
+
+
+def follows_locales(pyatspi, binary, env, locpath):
+    """The time offered to assistive technology is the text the user's locale gives."""
+    os.environ["LOCPATH"] = locpath  # for this process's own strftime
+    failed = 0
+    for settings, governing in LOCALE_CASES:
+        with session.clock(binary, dict(env, LOCPATH=locpath, **settings)) as clock:
+            app = session.find_application(pyatspi, "tarvello", pid=clock.pid)
+            clocks = [e for e in session.elements(app) if session.is_clock(e)] if app else []
+            name, expected = None, set()
+            for _ in range(25):  # the first tick may not have come yet
+                before = time.time()
+                name = clocks[0].name if clocks else None
+                expected = session.locale_times_around(governing, before, time.time())
+                if name in expected:
+                    break
+                time.sleep(0.2)
+            verdict = "ok" if name in expected else "FAILED"
+            failed += verdict != "ok"
+            print(f"{verdict}: {settings}: the clock reads {name!r}, "
+                  f"{session.locale_time_format(governing)!r} gives {sorted(expected)}")
+    return 1 if failed else 0
+
+
 def inner(binary):
     import pyatspi
     session.enable_accessibility()
     with session.desktop() as env:
-        env.update(QT_QPA_PLATFORM="xcb", TZ="UTC", LC_ALL="C")
-        with session.clock(binary, env):
-            app = session.find_application(pyatspi, "tarvello")
+        env.update(QT_QPA_PLATFORM="xcb", TZ="UTC")
+        locpath = os.environ.get("TARVELLO_TEST_LOCPATH", "")
+        if not os.path.isdir(os.path.join(locpath, "ta_IN.UTF-8")):
+            print("FAILED: the compiled test locales are not there (TARVELLO_TEST_LOCPATH)")
+            return 1
+        if follows_locales(pyatspi, binary, env, locpath) != 0:
+            return 1
+        env.update(LC_ALL="C")
+        with session.clock(binary, env) as clock:
+            app = session.find_application(pyatspi, "tarvello", pid=clock.pid)
             if app is None:
                 print("FAILED: no application named tarvello on the accessibility bus")
                 return 1
