@@ -1,5 +1,6 @@
-// `make bench`: what the clock costs while it runs all day, each figure measured in this run side
-// by side with a reference, printed as one table.
+// `make bench`: what the clock costs while it runs all day, printed as one table: a figure with a
+// reference is measured side by side with it in this run, the rest against bounds of their own.
+// A figure that could not be measured meets no budget, and the run exits 1.
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,10 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,9 +29,11 @@ const std::string kCaption = "Tarvello - created by Kestrun - v1.1";
 constexpr int kCpuSeconds = 10;
 constexpr int kLatencySeconds = 30;
 
+// A figure of the table. One that could not be measured has a reason, and meets no budget.
 struct Row {
   std::string figure, clock, reference, ratio, budget;
   bool met;
+  std::string failure;
 };
 std::vector<Row> rows;
 
@@ -40,19 +45,42 @@ std::string fixed(double v, int digits) {
   return s.str();
 }
 
+void fail(const std::string& figure, const std::string& why, const std::string& budget = "") {
+  rows.push_back({figure, "", "", "", budget.empty() ? "measured" : budget, false, why});
+  std::cerr << "  " << figure << ": NOT MEASURED: " << why << "\n";
+}
+
+bool measured(double v) { return std::isfinite(v) && v > 0; }
+
+// A figure beside its reference, measured in the same run: the budget is on the ratio.
 void add(const std::string& figure, double clock, double reference, const std::string& unit,
          double budgetRatio, int digits = 2) {
+  const std::string budget = "≤ " + fixed(budgetRatio, 2) + " ×";
+  if (!measured(clock) || !measured(reference)) {
+    fail(figure,
+         std::string(measured(clock) ? "the reference" : "the clock") + " gave no figure (" +
+             fixed(clock, digits) + ", " + fixed(reference, digits) + ")",
+         budget);
+    return;
+  }
   const double ratio = clock / reference;
   rows.push_back({figure, fixed(clock, digits) + " " + unit, fixed(reference, digits) + " " + unit,
-                  fixed(ratio, 2), "≤ " + fixed(budgetRatio, 2) + " ×", ratio <= budgetRatio});
+                  fixed(ratio, 2), budget, ratio <= budgetRatio, ""});
   std::cerr << "  " << figure << ": " << rows.back().clock << " vs " << rows.back().reference
             << "\n";
 }
 
+// A figure with no reference: its budget, if any, is a bound of its own (absolute).
 void addAbsolute(const std::string& figure, const std::string& value, const std::string& budget,
                  bool met) {
-  rows.push_back({figure, value, "", "", budget, met});
+  rows.push_back({figure, value, "", "", budget.empty() ? "" : budget + " (absolute)", met, ""});
   std::cerr << "  " << figure << ": " << value << "\n";
+}
+
+// A reference figure beside the table's own, without a budget.
+void addReference(Row row) {
+  row.met = true;
+  rows.push_back(std::move(row));
 }
 
 std::string output(const std::string& command) {
@@ -67,33 +95,39 @@ std::string output(const std::string& command) {
 }
 
 // CPU time of each process over the same `seconds`, in ms, from perf's task clock (exact, where
-// /proc's utime is sampled at the scheduler tick).
-std::vector<double> taskClockMs(const std::vector<pid_t>& pids, int seconds) {
+// /proc's utime is sampled at the scheduler tick); nothing for a process perf could not count.
+std::vector<std::optional<double>> taskClockMs(const std::vector<pid_t>& pids, int seconds) {
   std::vector<FILE*> pipes;
   for (pid_t pid : pids) {
     const std::string command = "perf stat -x, -e task-clock -p " + std::to_string(pid) +
                                 " -- sleep " + std::to_string(seconds) + " 2>&1";
     pipes.push_back(popen(command.c_str(), "r"));
   }
-  std::vector<double> ms;
+  std::vector<std::optional<double>> ms;
   for (FILE* p : pipes) {
-    double value = -1;
+    std::optional<double> value;
     std::array<char, 512> line{};
     while (p != nullptr && fgets(line.data(), line.size(), p) != nullptr) {
-      if (std::string(line.data()).find("task-clock") != std::string::npos)
-        value = std::strtod(line.data(), nullptr);
+      const std::string text = line.data();
+      if (text.find("task-clock") == std::string::npos) continue;
+      char* end = nullptr;
+      const double v = std::strtod(line.data(), &end);
+      if (end != line.data() && *end == ',' && v > 0) value = v;  // not "<not counted>"
     }
-    if (p != nullptr) pclose(p);
+    if (p != nullptr && pclose(p) != 0) value.reset();
     ms.push_back(value);
   }
   return ms;
 }
 
+// Both are NaN for no values, which no budget accepts.
 double mean(const std::vector<double>& v) {
-  return std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+  if (v.empty()) return std::nan("");
+  return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
 double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return std::nan("");
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(p * v.size())) - 1)];
 }
@@ -103,15 +137,21 @@ double percentile(std::vector<double> v, double p) {
 struct Running {
   double cpu = 0, xServer = 0, wakeups = 0;
   std::string threads;  // wakeups by thread
+  std::string failure;  // why it was not measured
 };
 
 enum class Pointer { Away, OnTheWindow };
 
 Running measureRunning(const ClockProcess::Options& options, const std::string& title,
                        Pointer pointer) {
+  const std::string name = std::filesystem::path(options.program).filename();
+  Running r;
   XServer x;
   ClockProcess program(x, options);
-  if (!title.empty()) waitForWindow(x.connection(), title);
+  if (!title.empty() && !waitForWindow(x.connection(), title)) {
+    r.failure = name + " showed no window \"" + title + "\"";
+    return r;
+  }
   usleepFor(1500ms);
   // The pointer crosses the window and comes to rest, as a user's does.
   movePointer(x.connection(), 600, 400);
@@ -121,7 +161,17 @@ Running measureRunning(const ClockProcess::Options& options, const std::string& 
   const auto before = voluntarySwitches(program.pid());
   const auto ms = taskClockMs({program.pid(), x.pid()}, kCpuSeconds);
   const auto after = voluntarySwitches(program.pid());
-  Running r{ms[0] / kCpuSeconds, ms[1] / kCpuSeconds, 0, ""};
+  if (!program.running()) {
+    r.failure = name + " ended during the measurement: " + program.errors().substr(0, 80);
+  } else if (before.empty() || after.empty()) {
+    r.failure =
+        "no /proc/" + std::to_string(program.pid()) + "/task to count " + name + "'s wakeups";
+  } else if (!ms[0] || !ms[1]) {
+    r.failure = std::string("perf counted nothing for ") + (ms[0] ? "the X server" : name);
+  }
+  if (!r.failure.empty()) return r;
+  r.cpu = *ms[0] / kCpuSeconds;
+  r.xServer = *ms[1] / kCpuSeconds;
   for (const auto& [thread, count] : after) {
     long was = 0;
     for (const auto& [t, c] : before) {
@@ -132,6 +182,7 @@ Running measureRunning(const ClockProcess::Options& options, const std::string& 
     if (perSecond > 0)
       r.threads += (r.threads.empty() ? "" : ", ") + thread + " " + fixed(perSecond, 1);
   }
+  if (r.wakeups <= 0) r.failure = name + " never woke in " + std::to_string(kCpuSeconds) + " s";
   return r;
 }
 
@@ -139,44 +190,79 @@ void cpuWakeupsAndXServer() {
   std::cerr << "CPU, wakeups and X server CPU: clock, xclock, bare loops, " << kCpuSeconds
             << " s each, three rounds\n";
   std::vector<double> clockCpu, xclockCpu, bareCpu, qtCpu, clockX, xclockX, clockWake, xclockWake;
-  std::string clockThreads;
+  std::string clockThreads, failure;
+  const auto note = [&failure](const Running& r) {
+    if (failure.empty()) failure = r.failure;
+    return r.failure.empty();
+  };
   for (int round = 0; round < 3; ++round) {
     const Running clock = measureRunning({.env = {"TZ=UTC"}}, kCaption, Pointer::Away);
+    // xclock names its window by WM_NAME alone.
     const Running xclock =
         measureRunning({.args = {"-update", "1"}, .program = "xclock"}, "xclock", Pointer::Away);
-    clockCpu.push_back(clock.cpu);
-    clockX.push_back(clock.xServer);
-    clockWake.push_back(clock.wakeups);
-    clockThreads = clock.threads;
-    xclockCpu.push_back(xclock.cpu);
-    xclockX.push_back(xclock.xServer);
-    xclockWake.push_back(xclock.wakeups);
-    bareCpu.push_back(measureRunning({.program = TARVELLO_BARE_LOOP}, "", Pointer::Away).cpu);
-    qtCpu.push_back(measureRunning({.program = TARVELLO_QT_TIMER_LOOP}, "", Pointer::Away).cpu);
+    if (note(clock)) {
+      clockCpu.push_back(clock.cpu);
+      clockX.push_back(clock.xServer);
+      clockWake.push_back(clock.wakeups);
+      clockThreads = clock.threads;
+    }
+    if (note(xclock)) {
+      xclockCpu.push_back(xclock.cpu);
+      xclockX.push_back(xclock.xServer);
+      xclockWake.push_back(xclock.wakeups);
+    }
+    if (const Running bare = measureRunning({.program = TARVELLO_BARE_LOOP}, "", Pointer::Away);
+        note(bare)) {
+      bareCpu.push_back(bare.cpu);
+    }
+    if (const Running qt = measureRunning({.program = TARVELLO_QT_TIMER_LOOP}, "", Pointer::Away);
+        note(qt)) {
+      qtCpu.push_back(qt.cpu);
+    }
   }
+  const auto figure = [&](const std::string& name, const std::vector<double>& clock,
+                          const std::vector<double>& reference, double value, double ref,
+                          const std::string& unit, double budget) {
+    if (clock.size() != 3 || reference.size() != 3) {
+      fail(name, "a round was not measured: " + failure, "≤ " + fixed(budget, 2) + " ×");
+    } else {
+      add(name, value, ref, unit, budget);
+    }
+  };
   std::cerr << "  clock's wakeups by thread: " << clockThreads << "\n";
-  add("client CPU of the running clock (vs xclock -update 1)", mean(clockCpu), mean(xclockCpu),
-      "ms/s", 4.0);
+  figure("client CPU of the running clock (vs xclock -update 1)", clockCpu, xclockCpu,
+         mean(clockCpu), mean(xclockCpu), "ms/s", 4.0);
   // What a refresh on a 1 ms timer could never go below, for reference.
-  rows.push_back(
-      {"(reference) CPU of a bare 1 kHz loop; of a bare Qt 1 ms timer loop",
-       fixed(mean(bareCpu), 2) + " ms/s; " + fixed(mean(qtCpu), 2) + " ms/s",
-       fixed(mean(xclockCpu), 2) + " ms/s",
-       fixed(mean(bareCpu) / mean(xclockCpu), 1) + "; " + fixed(mean(qtCpu) / mean(xclockCpu), 1),
-       "", true});
-  const double wakeups = mean(clockWake);
-  rows.push_back({"wakeups per second, all threads (vs xclock -update 1)",
-                  fixed(wakeups, 1) + " /s", fixed(mean(xclockWake), 1) + " /s",
-                  fixed(wakeups / mean(xclockWake), 2), "≤ 10 /s", wakeups <= 10.0});
-  std::cerr << "  wakeups: " << rows.back().clock << " vs " << rows.back().reference << "\n";
+  if (bareCpu.size() == 3 && qtCpu.size() == 3 && xclockCpu.size() == 3) {
+    addReference(
+        {"(reference) CPU of a bare 1 kHz loop; of a bare Qt 1 ms timer loop",
+         fixed(mean(bareCpu), 2) + " ms/s; " + fixed(mean(qtCpu), 2) + " ms/s",
+         fixed(mean(xclockCpu), 2) + " ms/s",
+         fixed(mean(bareCpu) / mean(xclockCpu), 1) + "; " + fixed(mean(qtCpu) / mean(xclockCpu), 1),
+         "", true, ""});
+  }
+  if (clockWake.size() == 3 && xclockWake.size() == 3) {
+    const double wakeups = mean(clockWake);
+    rows.push_back({"wakeups per second, all threads (xclock -update 1 beside it)",
+                    fixed(wakeups, 1) + " /s", fixed(mean(xclockWake), 1) + " /s",
+                    fixed(wakeups / mean(xclockWake), 2), "≤ 10 /s (absolute)", wakeups <= 10.0,
+                    ""});
+    std::cerr << "  wakeups: " << rows.back().clock << " vs " << rows.back().reference << "\n";
+  } else {
+    fail("wakeups per second, all threads", "a round was not measured: " + failure, "≤ 10 /s");
+  }
   const Running resting = measureRunning({.env = {"TZ=UTC"}}, kCaption, Pointer::OnTheWindow);
-  std::cerr << "  pointer on the window, wakeups by thread: " << resting.threads << "\n";
-  rows.push_back({"(reference) with the pointer resting on the window: wakeups; client CPU",
+  if (resting.failure.empty()) {
+    std::cerr << "  pointer on the window, wakeups by thread: " << resting.threads << "\n";
+    addReference({"(reference) with the pointer resting on the window: wakeups; client CPU",
                   fixed(resting.wakeups, 1) + " /s; " + fixed(resting.cpu, 2) + " ms/s", "", "", "",
-                  true});
+                  true, ""});
+  } else {
+    fail("(reference) with the pointer resting on the window", resting.failure);
+  }
   // A few hundred microseconds a second, noisy from run to run: the median of the rounds.
-  add("X server CPU while it runs (vs xclock -update 1), median", percentile(clockX, 0.5),
-      percentile(xclockX, 0.5), "ms/s", 1.5);
+  figure("X server CPU while it runs (vs xclock -update 1), median", clockX, xclockX,
+         percentile(clockX, 0.5), percentile(xclockX, 0.5), "ms/s", 1.5);
 }
 
 long callgrindInstructions(const std::string& mode, const std::string& collect, long ticks) {
@@ -188,10 +274,10 @@ long callgrindInstructions(const std::string& mode, const std::string& collect, 
   long total = -1;
   while (std::getline(in, line)) {
     if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
-      total = std::stol(line.substr(line.find(':') + 1));
+      total = std::strtol(line.substr(line.find(':') + 1).c_str(), nullptr, 10);
   }
   std::remove(out.c_str());
-  return total;
+  return total;  // -1: callgrind wrote no count
 }
 
 void instructionsPerTick() {
@@ -215,8 +301,16 @@ void instructionsPerTick() {
     // Twice the ticks, minus once: the start-up and the first tick drop out.
     const long once = callgrindInstructions(k.mode, k.collect, kTicks);
     const long twice = callgrindInstructions(k.mode, k.collect, 2 * kTicks);
-    const double perTick = static_cast<double>(twice - once) / kTicks;
     const bool unchanged = std::string(k.mode) == "system" || std::string(k.mode) == "unchanged";
+    if (once <= 0 || twice <= once) {
+      // Nothing collected: the driver did not run, or the functions were not found.
+      fail(k.figure,
+           "callgrind counted " + std::to_string(once) + " and " + std::to_string(twice) +
+               " instructions in " + k.collect,
+           unchanged ? "< 2000" : "");
+      continue;
+    }
+    const double perTick = static_cast<double>(twice - once) / kTicks;
     addAbsolute(k.figure, fixed(perTick, 0), unchanged ? "< 2000" : "",
                 !unchanged || perTick < 2000);
   }
@@ -228,16 +322,20 @@ void nanosecondsPerTick() {
       output(TARVELLO_TICK_BENCH " --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null");
   std::istringstream lines(csv);
   std::string line;
+  int found = 0;
   while (std::getline(lines, line)) {
     if (line.rfind("\"tick/", 0) != 0 && line.rfind("\"systemClockTick", 0) != 0) continue;
     std::vector<std::string> cells;
     std::istringstream cellStream(line);
     std::string cell;
     while (std::getline(cellStream, cell, ',')) cells.push_back(cell);
-    if (cells.size() > 3)
+    if (cells.size() > 3) {
       addAbsolute("ns, " + cells[0].substr(1, cells[0].size() - 2),
-                  fixed(std::stod(cells[3]), 0) + " ns", "", true);
+                  fixed(std::strtod(cells[3].c_str(), nullptr), 0) + " ns", "", true);
+      ++found;
+    }
   }
+  if (found == 0) fail("ns per refresh tick", "Google Benchmark reported no tick");
 }
 
 void paints() {
@@ -245,38 +343,49 @@ void paints() {
   // What changes in a second: one square (7 x 5 painted pixels) and the two dots (13 x 13 each)
   // lit and darkened once. A run that caught a new minute paints more: the least of three counts.
   constexpr double kChangedArea = 7 * 5 + 2 * 2 * 13 * 13;
-  double perSecond = 0, areaPerSecond = 1e9;
-  for (int run = 0; run < 3 && areaPerSecond > kChangedArea; ++run) {
+  const std::string figure = "paint events per second / pixels repainted per second";
+  const std::string budget = "<= " + fixed(kChangedArea, 0) + " px/s (what changed)";
+  double perSecond = 0, areaPerSecond = 0;
+  for (int run = 0; run < 3 && (areaPerSecond <= 0 || areaPerSecond > kChangedArea); ++run) {
     std::istringstream out(output(TARVELLO_TICK_DRIVER " paints 3"));
-    out >> perSecond >> areaPerSecond;
+    if (!(out >> perSecond >> areaPerSecond)) perSecond = areaPerSecond = 0;
   }
-  addAbsolute("paint events per second / pixels repainted per second",
-              fixed(perSecond, 1) + " / " + fixed(areaPerSecond, 0),
-              "<= " + fixed(kChangedArea, 0) + " px/s (what changed)",
+  // The blink alone paints four times a second: none at all is a clock that did not run.
+  if (perSecond <= 0 || areaPerSecond <= 0) {
+    fail(figure, "the driver counted no paints", budget);
+    return;
+  }
+  addAbsolute(figure, fixed(perSecond, 1) + " / " + fixed(areaPerSecond, 0), budget,
               areaPerSecond <= kChangedArea);
 }
 
 void memory() {
   std::cerr << "Resident memory after start-up\n";
+  const std::string figure = "resident memory (vs a minimal Qt Widgets window)";
   std::vector<double> clockKb, minimalKb;
+  // The resident size of a program whose window came up and which still runs, or why not.
+  const auto resident = [](const ClockProcess::Options& options, const std::string& title,
+                           std::vector<double>& into) -> std::string {
+    XServer x;
+    ClockProcess program(x, options);
+    if (!waitForWindow(x.connection(), title)) return "no window \"" + title + "\"";
+    usleepFor(3s);
+    const long kb = residentKb(program.pid());
+    if (!program.running() || kb <= 0) return "\"" + title + "\" ended, or /proc had no VmRSS";
+    into.push_back(static_cast<double>(kb));
+    return "";
+  };
   for (int round = 0; round < 2; ++round) {
-    {
-      XServer x;
-      ClockProcess clock(x, {});
-      waitForWindow(x.connection(), kCaption);
-      usleepFor(3s);
-      clockKb.push_back(static_cast<double>(residentKb(clock.pid())));
-    }
-    {
-      XServer x;
-      ClockProcess minimal(x, {.program = TARVELLO_MINIMAL_WINDOW});
-      waitForWindow(x.connection(), "minimal");
-      usleepFor(3s);
-      minimalKb.push_back(static_cast<double>(residentKb(minimal.pid())));
+    for (const std::string& why :
+         {resident({}, kCaption, clockKb),
+          resident({.program = TARVELLO_MINIMAL_WINDOW}, "minimal", minimalKb)}) {
+      if (!why.empty()) {
+        fail(figure, why, "≤ 1.25 ×");
+        return;
+      }
     }
   }
-  add("resident memory (vs a minimal Qt Widgets window)", mean(clockKb) / 1024,
-      mean(minimalKb) / 1024, "MB", 1.25, 1);
+  add(figure, mean(clockKb) / 1024, mean(minimalKb) / 1024, "MB", 1.25, 1);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
@@ -287,19 +396,26 @@ void startup() {
   std::cerr << "Start-up, exec to first correct face / first paint\n";
   constexpr int kRuns = 9;
   constexpr int kLeft = 381, kTop = 208;
+  constexpr double kGiveUp = 10;  // seconds
   std::vector<double> clockMs, minimalMs, textMs;
+  int missed = 0;  // starts that never showed what was waited for
   for (int round = 0; round < kRuns; ++round) {
     {
       XServer x;
       const auto t0 = std::chrono::steady_clock::now();
       ClockProcess clock(x, {.env = {"TZ=UTC"}});
-      while (secondsSince(t0) < 10) {
+      bool right = false;
+      while (!right && secondsSince(t0) < kGiveUp) {
         FaceReading f = readFaceAt(x.connection(), kLeft, kTop);
         f.dot1 = f.dot2 = false;
-        if (f == expectedFace(wallSecond(), "UTC")) break;
-        usleepFor(500us);
+        right = f == expectedFace(wallSecond(), "UTC");
+        if (!right) usleepFor(500us);
       }
-      clockMs.push_back(secondsSince(t0) * 1000);
+      if (right) {
+        clockMs.push_back(secondsSince(t0) * 1000);
+      } else {
+        ++missed;
+      }
     }
     for (const bool text : {false, true}) {
       XServer x;
@@ -309,20 +425,31 @@ void startup() {
       ClockProcess minimal(
           x, {.args = text ? std::vector<std::string>{"--text"} : std::vector<std::string>{},
               .program = TARVELLO_MINIMAL_WINDOW});
-      while (secondsSince(t0) < 10 && Capture(x.connection(), cx, cy, 1, 1).at(cx, cy) == before) {
-        usleepFor(500us);
+      bool painted = false;
+      while (!painted && secondsSince(t0) < kGiveUp) {
+        painted = Capture(x.connection(), cx, cy, 1, 1).at(cx, cy) != before;
+        if (!painted) usleepFor(500us);
       }
-      (text ? textMs : minimalMs).push_back(secondsSince(t0) * 1000);
+      if (painted) {
+        (text ? textMs : minimalMs).push_back(secondsSince(t0) * 1000);
+      } else {
+        ++missed;
+      }
     }
   }
+  const std::string figure =
+      "start-up to the first correct face (vs a minimal window with one text label), median of " +
+      std::to_string(kRuns);
+  if (missed > 0) {
+    fail(figure, std::to_string(missed) + " starts showed nothing right within 10 s", "≤ 1.40 ×");
+    return;
+  }
   // Any window with text loads the font database: the reference draws one label.
-  add("start-up to the first correct face (vs a minimal window with one text label), median of " +
-          std::to_string(kRuns),
-      percentile(clockMs, 0.5), percentile(textMs, 0.5), "ms", 1.4, 0);
-  rows.push_back(
+  add(figure, percentile(clockMs, 0.5), percentile(textMs, 0.5), "ms", 1.4, 0);
+  addReference(
       {"(reference) start-up vs a minimal window without text, median of " + std::to_string(kRuns),
        fixed(percentile(clockMs, 0.5), 0) + " ms", fixed(percentile(minimalMs, 0.5), 0) + " ms",
-       fixed(percentile(clockMs, 0.5) / percentile(minimalMs, 0.5), 2), "", true});
+       fixed(percentile(clockMs, 0.5) / percentile(minimalMs, 0.5), 2), "", true, ""});
 }
 
 void latency() {
@@ -330,7 +457,10 @@ void latency() {
   XServer x;
   ClockProcess clock(x, {.env = {"TZ=UTC"}});
   const auto w = waitForWindow(x.connection(), kCaption);
-  if (!w) return;
+  if (!w) {
+    fail("latency after the second boundary", "the clock showed no window", "< 0.5 ms");
+    return;
+  }
   usleepFor(1500ms);
   const auto [ox, oy] = clientOrigin(x.connection(), *w);
   std::vector<double> latencies;
@@ -360,7 +490,14 @@ void latency() {
     last = lit;
     usleepFor(100us);  // leave the X server time for the clock's own requests
   }
-  if (latencies.empty()) return;
+  // A new square a second: far fewer samples than seconds is a clock that stopped.
+  if (latencies.size() < kLatencySeconds / 2) {
+    fail("latency after the second boundary",
+         std::to_string(latencies.size()) + " new squares seen in " +
+             std::to_string(kLatencySeconds) + " s",
+         "< 0.5 ms");
+    return;
+  }
   const double median = percentile(latencies, 0.5);
   addAbsolute("latency after the second boundary, on the screen, median", fixed(median, 2) + " ms",
               "< 0.5 ms", median < 0.5);
@@ -373,7 +510,11 @@ void latency() {
                                       " QT_QPA_PLATFORM=xcb " TARVELLO_TICK_DRIVER " latency " +
                                       std::to_string(kLatencySeconds) + " 2>/dev/null"));
   double paintMedian = 0, paintP99 = 0;
-  inProcess >> paintMedian >> paintP99;
+  if (!(inProcess >> paintMedian >> paintP99) || paintMedian <= 0) {
+    fail("latency to the new square's paint, in the program",
+         "the driver reported no paint of a new square", "< 0.5 / 1 ms");
+    return;
+  }
   addAbsolute("latency to the new square's paint, in the program: median / 99th percentile",
               fixed(paintMedian, 2) + " / " + fixed(paintP99, 2) + " ms", "< 0.5 / 1 ms",
               paintMedian < 0.5 && paintP99 < 1.0);
@@ -384,12 +525,24 @@ void endurance() {
   for (const auto& [name, start] : {std::pair{"day into summer time", "2026-03-28 12:00:00"},
                                     std::pair{"day out of summer time", "2026-10-24 12:00:00"}}) {
     const EnduranceReport r = runEndurance({start, "Europe/Berlin", 1440, 60s, 500ms, 10s});
+    const std::string figure =
+        std::string("endurance, 24 h ") + name + ": checkpoints right / memory growth";
+    // A checkpoint every half second for a minute: a hundred or so, or the clock did not run.
+    if (r.checkpoints < 60 || r.rssAfterWarmUpKb <= 0) {
+      fail(figure,
+           std::to_string(r.checkpoints) + " checkpoints read" +
+               (r.errors.empty() ? "" : ", printed: " + r.errors.substr(0, 80)),
+           "all / < 1024 kB");
+      continue;
+    }
     const bool met = r.survived && r.onWallClockTimer && r.wrong.empty() && r.growthKb() < 1024 &&
                      r.errors.empty();
-    addAbsolute(std::string("endurance, 24 h ") + name + ": checkpoints right / memory growth",
+    addAbsolute(figure,
                 std::to_string(r.checkpoints - static_cast<int>(r.wrong.size())) + "/" +
-                    std::to_string(r.checkpoints) + " / " + std::to_string(r.growthKb()) + " kB" +
-                    (r.errors.empty() ? "" : ", printed: " + r.errors.substr(0, 80)),
+                    std::to_string(r.checkpoints) + " / " + std::to_string(r.growthKb()) +
+                    " kB, each face within " + fixed(r.windowSeconds, 0) + " simulated s" +
+                    (r.errors.empty() ? "" : ", printed: " + r.errors.substr(0, 80)) +
+                    (r.wrong.empty() ? "" : "; first wrong: " + r.wrong.front()),
                 "all / < 1024 kB", met);
   }
 }
@@ -398,7 +551,7 @@ void cpu() {
   if (onPath("perf") && std::system("perf stat -e task-clock true >/dev/null 2>&1") == 0) {
     cpuWakeupsAndXServer();
   } else {
-    addAbsolute("CPU and X server CPU", "not measured: perf stat is not available", "", false);
+    fail("CPU, wakeups and X server CPU", "perf stat is not available (linux-perf)");
   }
 }
 
@@ -406,7 +559,7 @@ void instructions() {
   if (onPath("valgrind")) {
     instructionsPerTick();
   } else {
-    addAbsolute("instructions per tick", "not measured: valgrind is not available", "", false);
+    fail("instructions per tick", "valgrind is not available");
   }
 }
 
@@ -430,9 +583,12 @@ int main(int argc, char** argv) {
   std::cout << "| figure | clock | reference | ratio | budget | met |\n|---|---|---|---|---|---|\n";
   bool all = true;
   for (const Row& r : rows) {
+    const std::string verdict = !r.failure.empty() ? "NO: " + r.failure
+                                : r.budget.empty() ? ""
+                                : r.met            ? "yes"
+                                                   : "NO";
     std::cout << "| " << r.figure << " | " << r.clock << " | " << r.reference << " | " << r.ratio
-              << " | " << r.budget << " | " << (r.budget.empty() ? "" : (r.met ? "yes" : "NO"))
-              << " |\n";
+              << " | " << r.budget << " | " << verdict << " |\n";
     all = all && r.met;
   }
   return all ? 0 : 1;

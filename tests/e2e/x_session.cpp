@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -94,6 +95,12 @@ std::string windowTitle(Display* dpy, Window w) {
       data != nullptr) {
     title.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
+  }
+  // Programs of the older toolkits (xclock) set only WM_NAME.
+  char* name = nullptr;
+  if (title.empty() && XFetchName(dpy, w, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
   }
   return title;
 }
@@ -500,6 +507,21 @@ std::time_t localEpoch(const std::string& local, const std::string& tz) {
   return t;
 }
 
+// Stops the process (SIGSTOP) and waits until /proc says it stands; false if it does not.
+bool stop(pid_t pid) {
+  if (::kill(pid, SIGSTOP) != 0) return false;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const auto end = std::chrono::steady_clock::now() + 1s;
+  while (std::chrono::steady_clock::now() < end) {
+    std::string line;
+    std::getline(std::ifstream(path), line);
+    const std::size_t name = line.rfind(')');
+    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T') return true;
+    usleepFor(20us);
+  }
+  return false;
+}
+
 int dialSeconds(const FaceReading& f) {
   return (f.hourBars % 12) * 3600 + f.minutes * 60 + f.seconds;
 }
@@ -515,37 +537,59 @@ EnduranceReport runEndurance(const EnduranceRun& run) {
                                  "FAKETIME=@" + run.start + " x" + std::to_string(run.rate),
                                  "FAKETIME_DONT_FAKE_MONOTONIC=1"}});
   const auto w = waitForWindow(x.connection(), "Tarvello - created by Kestrun - v1.1");
+  const double shown = realNow();
   if (!w) {
     report.errors = clock.errors();
     return report;
   }
-  // The fake clock starts when the program has loaded, some tens of real milliseconds after the
-  // spawn; a reading takes a few. A face matches when it is the time of an instant that near.
-  const int tolerance = 3 + run.rate / 10;
+  // The fake clock runs from when libfaketime starts in the program, at some real instant t0
+  // between the spawn and the window: fake(r) = start + (r - t0) * rate. The program is stopped
+  // while its face is read, so the face is the time of the instant it was stopped, less a
+  // repaint's lag. The first face fixes t0 that closely; every later face must be the time of
+  // its own stop, give or take the two stops' spans: a few simulated seconds at 1440 ×.
+  constexpr double kRepaintLag = 0.002;         // real seconds from a new fake second to its face
+  std::optional<std::pair<double, double>> t0;  // earliest and latest
+  const auto matchIn = [&](double from, double to, const FaceReading& face) {
+    for (auto t = static_cast<std::time_t>(std::floor(from));
+         t <= static_cast<std::time_t>(std::ceil(to)); ++t) {
+      if (dialSeconds(expectedFace(t, run.tz)) == dialSeconds(face)) return std::optional(t);
+    }
+    return std::optional<std::time_t>();
+  };
   const auto end = std::chrono::steady_clock::now() + run.realDuration;
   const auto warm = std::chrono::steady_clock::now() + run.warmUp;
   bool warmed = false;
   while (std::chrono::steady_clock::now() < end && clock.running()) {
     usleepFor(run.every);
     const double before = realNow();
+    const bool stopped = stop(clock.pid());
+    const double after = realNow();
     FaceReading face;
+    bool read = stopped;
     try {
-      face = readFace(x.connection(), *w);
+      if (stopped) face = readFace(x.connection(), *w);
     } catch (const std::exception&) {
-      continue;
+      read = false;
     }
-    const auto fake =
-        static_cast<std::time_t>(static_cast<double>(start) + (before - began) * run.rate);
-    const FaceReading expected = expectedFace(fake, run.tz);
-    bool matches = false;
-    for (std::time_t t = fake - tolerance; t <= fake + tolerance && !matches; ++t) {
-      matches = dialSeconds(expectedFace(t, run.tz)) == dialSeconds(face);
-    }
+    ::kill(clock.pid(), SIGCONT);
+    if (!read) continue;
+    // The fake seconds the face may show: at first, for any t0 the spawn and window allow.
+    const double earliestT0 = t0 ? t0->first : began, latestT0 = t0 ? t0->second : shown;
+    const double from = static_cast<double>(start) + (before - kRepaintLag - latestT0) * run.rate;
+    const double to = static_cast<double>(start) + (after - earliestT0) * run.rate;
+    const std::optional<std::time_t> seen = matchIn(from, to, face);
     ++report.checkpoints;
-    if (!matches || !face.consistent) {
+    if (t0) report.windowSeconds = std::max(report.windowSeconds, to - from);
+    if (!seen || !face.consistent) {
       std::ostringstream s;
-      s << "face " << face << ", clock " << expected;
+      s << "face " << face << ", clock between "
+        << expectedFace(static_cast<std::time_t>(from), run.tz) << " and "
+        << expectedFace(static_cast<std::time_t>(to), run.tz);
       report.wrong.push_back(s.str());
+    } else if (!t0) {
+      // The face showed second `seen` at some instant of the reading: t0 lies in that range.
+      const double shownFor = static_cast<double>(*seen - start);
+      t0 = std::pair(before - kRepaintLag - (shownFor + 1) / run.rate, after - shownFor / run.rate);
     }
     const long rss = residentKb(clock.pid());
     if (!warmed && std::chrono::steady_clock::now() >= warm) {

@@ -197,6 +197,7 @@ struct EnduranceReport {
   std::string errors;  // what the program printed
   bool survived = false;
   bool onWallClockTimer = false;  // still held its wall-clock timer at the end
+  double windowSeconds = 0;       // the widest span of fake seconds a later face was accepted in
   [[nodiscard]] long growthKb() const { return rssMaxKb - rssAfterWarmUpKb; }
 };
 EnduranceReport runEndurance(const EnduranceRun& run);
