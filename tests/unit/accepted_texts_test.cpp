@@ -114,10 +114,12 @@ std::vector<SetterCase> ruleCases() {
     if (value < 10) cases.push_back({g, "0" + std::to_string(value), lit});
   };
   for (int hour = 0; hour < 24; ++hour) add(Group::Stunde, hour, hour % 12 == 0 ? 12 : hour % 12);
-  for (int tens = 0; tens <= 5; ++tens)
+  for (int tens = 0; tens <= 5; ++tens) {
     cases.push_back({Group::MinuteZ, std::to_string(tens), tens});
-  for (int ones = 0; ones <= 9; ++ones)
+  }
+  for (int ones = 0; ones <= 9; ++ones) {
     cases.push_back({Group::MinuteE, std::to_string(ones), ones});
+  }
   for (int second = 0; second < 60; ++second) add(Group::Sekunde, second, second);
   return cases;
 }

@@ -46,8 +46,9 @@ class CharacterType : public ::testing::TestWithParam<CharacterTypeCase> {
       saved_[v] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
       unsetenv(v);
     }
-    for (const auto& [variable, value] : GetParam().environment)
+    for (const auto& [variable, value] : GetParam().environment) {
       setenv(variable.c_str(), value.c_str(), 1);
+    }
     // glibc reads LOCPATH for every locale but C.UTF-8, which it finds in its own place too.
     setenv("LOCPATH", dir, 1);
   }
