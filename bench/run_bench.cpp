@@ -110,9 +110,11 @@ std::vector<std::optional<double>> taskClockMs(const std::vector<pid_t>& pids, i
     while (p != nullptr && fgets(line.data(), line.size(), p) != nullptr) {
       const std::string text = line.data();
       if (text.find("task-clock") == std::string::npos) continue;
+      // A process that never ran in the span is "<not counted>": 0 ms.
       char* end = nullptr;
       const double v = std::strtod(line.data(), &end);
-      if (end != line.data() && *end == ',' && v > 0) value = v;  // not "<not counted>"
+      if (end != line.data() && *end == ',' && v >= 0) value = v;
+      if (text.rfind("<not counted>", 0) == 0) value = 0;
     }
     if (p != nullptr && pclose(p) != 0) value.reset();
     ms.push_back(value);
@@ -240,6 +242,9 @@ void cpuWakeupsAndXServer() {
          fixed(mean(xclockCpu), 2) + " ms/s",
          fixed(mean(bareCpu) / mean(xclockCpu), 1) + "; " + fixed(mean(qtCpu) / mean(xclockCpu), 1),
          "", true, ""});
+  } else {
+    fail("(reference) CPU of a bare 1 kHz loop; of a bare Qt 1 ms timer loop",
+         "a round was not measured: " + failure);
   }
   if (clockWake.size() == 3 && xclockWake.size() == 3) {
     const double wakeups = mean(clockWake);

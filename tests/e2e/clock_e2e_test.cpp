@@ -77,6 +77,37 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleZone{"unknown_locale_UTC", "xx_XX.UTF-8", "UTC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct QuietCase {
+  const char* name;
+  const char* setting;
+};
+
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
+class QuietStart : public ::testing::TestWithParam<QuietCase> {};
+
+// Nothing on stderr from a start, a run and an end, whatever the locale's character set.
+TEST_P(QuietStart, WritesNothingToStderr) {
+  XServer x;
+  ClockProcess clock(x, {.env = {GetParam().setting, "LOCPATH=" + locpath()}});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  usleepFor(1200ms);
+  ::kill(clock.pid(), SIGTERM);
+  const auto status = clock.waitExit(5s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+  EXPECT_EQ(clock.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, QuietStart,
+                         ::testing::Values(QuietCase{"LangC", "LANG=C"},
+                                           QuietCase{"LcAllC", "LC_ALL=C"},
+                                           QuietCase{"Latin1", "LANG=de_DE.ISO-8859-1"},
+                                           QuietCase{"Unknown", "LC_ALL=xx_XX.UTF-8"},
+                                           QuietCase{"Utf8", "LANG=en_US.UTF-8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Window, StandsAt381x208WithItsCaptionAndSize) {
   XServer x;
   ClockProcess clock(x, {});
