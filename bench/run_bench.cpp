@@ -560,9 +560,68 @@ void cpu() {
   }
 }
 
+// Instructions of the whole running clock over 10 s, after 8 s to settle: callgrind with
+// instrumentation off at the start, turned on and dumped through callgrind_control.
+void instructionsRunning() {
+  std::cerr << "Instructions per second of the running clock (callgrind, whole process)\n";
+  const std::string figure = "instructions per second of the running clock, whole process";
+  const std::string budget = "≤ 80000";
+  const std::string out = "/tmp/tarvello-running-callgrind." + std::to_string(getpid());
+  // What callgrind wrote, the dump and the count it writes as the clock ends, goes with it.
+  struct RemoveOutput {
+    std::string prefix;
+    ~RemoveOutput() {
+      for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+        if (entry.path().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path());
+      }
+    }
+  } removeOutput{out};
+  XServer x;
+  ClockProcess clock(x, {.env = {"TZ=UTC"},
+                         .wrapper = {"valgrind", "--tool=callgrind", "--instr-atstart=no",
+                                     "--callgrind-out-file=" + out}});
+  if (!waitForWindow(x.connection(), kCaption, 60s)) {
+    fail(figure, "the clock under callgrind showed no window", budget);
+    return;
+  }
+  usleepFor(8s);
+  const std::string pid = std::to_string(clock.pid());
+  const auto control = [&pid](const std::string& what) {
+    return std::system(("callgrind_control " + what + " " + pid + " >/dev/null 2>&1").c_str());
+  };
+  if (control("--instr=on") != 0) {
+    fail(figure, "callgrind_control could not turn collection on", budget);
+    return;
+  }
+  usleepFor(std::chrono::seconds(kCpuSeconds));
+  const int dumped = control("--dump");
+  long total = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+    const std::string path = entry.path();
+    if (path.rfind(out, 0) != 0) continue;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) {
+        total = std::max(total, std::strtol(line.substr(line.find(':') + 1).c_str(), nullptr, 10));
+      }
+    }
+  }
+  if (dumped != 0 || total <= 0 || !clock.running()) {
+    fail(figure, "callgrind dumped no count (" + std::to_string(total) + ")", budget);
+    return;
+  }
+  const double perSecond = static_cast<double>(total) / kCpuSeconds;
+  // Three changes a second: the new second and the blink's two halves.
+  addAbsolute(figure,
+              fixed(perSecond, 0) + " /s, " + fixed(perSecond / 3, 0) + " per visible change",
+              budget, perSecond <= 80000);
+}
+
 void instructions() {
   if (onPath("valgrind")) {
     instructionsPerTick();
+    instructionsRunning();
   } else {
     fail("instructions per tick", "valgrind is not available");
   }
