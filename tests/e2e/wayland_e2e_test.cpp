@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 #include "weston_session.h"
 #include "x_session.h"
@@ -44,6 +45,28 @@ const Capture& referenceFace() {
       10s);
   if (shown) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << last;
+}
+
+// The face is found in a picture of the screen whatever it shows: all lit (12:59:59) covers
+// the most of the lamps' frames, one hour bar and nothing else (01:00:00) the least.
+TEST(FindFace, FindsTheFaceWhateverItShows) {
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  for (const auto& [when, bars, minutes, seconds] : {std::tuple{"2026-12-18 12:59:59", 12, 59, 59},
+                                                     std::tuple{"2026-12-18 01:00:00", 1, 0, 0}}) {
+    FakeWallClock wall(when);
+    XServer x;
+    ClockProcess clock(x, {.env = wall.environment({"TZ=UTC"})});
+    const auto w = waitForWindow(x.connection(), "Tarvello - created by Kestrun - v1.1");
+    ASSERT_TRUE(w) << clock.errors();
+    ASSERT_TRUE(eventually([&, bars = bars, minutes = minutes, seconds = seconds] {
+      const FaceReading f = readFace(x.connection(), *w);
+      return f.hourBars == bars && f.minutes == minutes && f.seconds == seconds;
+    }));
+    const Capture screen(x.connection(), 0, 0, 1280, 1024);
+    const auto origin = findFace(screen, referenceFace());
+    ASSERT_TRUE(origin) << "no face found at " << when;
+    EXPECT_EQ(*origin, clientOrigin(x.connection(), *w)) << when;
+  }
 }
 
 class Wayland : public ::testing::Test {

@@ -371,10 +371,27 @@ Capture Capture::fromFile(const std::string& path) {
 }
 
 std::optional<std::pair<int, int>> findFace(const Capture& picture, const Capture& reference) {
-  // Every pixel of the reference that is neither background nor lamp, below the captions.
+  // Every pixel of the reference below the captions that is neither background nor lamp, nor
+  // within reach of either: a lit lamp covers the inner edge of its frame, which in the
+  // reference may be dark.
   constexpr std::uint32_t kBlack = 0x000000;
   constexpr int kBelowCaptions = 25;
+  constexpr int kReach = 2;
   constexpr std::size_t kTolerated = 100;  // one in a hundred
+  const auto backgroundOrLamp = [&reference](int x, int y) {
+    const std::uint32_t c = reference.at(x, y);
+    return c == kBlack || c == kRed;
+  };
+  const auto nearBackgroundOrLamp = [&](int x, int y) {
+    for (int ny = std::max(0, y - kReach); ny <= std::min(reference.height() - 1, y + kReach);
+         ++ny) {
+      for (int nx = std::max(0, x - kReach); nx <= std::min(reference.width() - 1, x + kReach);
+           ++nx) {
+        if (backgroundOrLamp(nx, ny)) return true;
+      }
+    }
+    return false;
+  };
   struct Fixed {
     int dx, dy;
     std::uint32_t color;
@@ -382,8 +399,7 @@ std::optional<std::pair<int, int>> findFace(const Capture& picture, const Captur
   std::vector<Fixed> fixed;
   for (int y = kBelowCaptions; y < reference.height(); ++y) {
     for (int x = 0; x < reference.width(); ++x) {
-      const std::uint32_t c = reference.at(x, y);
-      if (c != kBlack && c != kRed) fixed.push_back({x, y, c});
+      if (!nearBackgroundOrLamp(x, y)) fixed.push_back({x, y, reference.at(x, y)});
     }
   }
   if (fixed.empty()) return std::nullopt;
