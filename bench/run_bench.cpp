@@ -270,19 +270,26 @@ void cpuWakeupsAndXServer() {
          percentile(clockX, 0.5), percentile(xclockX, 0.5), "ms/s", 1.5);
 }
 
+// The instruction count of a callgrind output file; -1 when it holds none.
+long callgrindCount(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  long total = -1;
+  while (std::getline(in, line)) {
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) {
+      total = std::strtol(line.substr(line.find(':') + 1).c_str(), nullptr, 10);
+    }
+  }
+  return total;
+}
+
 long callgrindInstructions(const std::string& mode, const std::string& collect, long ticks) {
   const std::string out = "/tmp/tarvello-callgrind." + std::to_string(getpid());
   output("valgrind --tool=callgrind --callgrind-out-file=" + out + " '--toggle-collect=" + collect +
          "' " TARVELLO_TICK_DRIVER " " + mode + " " + std::to_string(ticks) + " 2>&1");
-  std::ifstream in(out);
-  std::string line;
-  long total = -1;
-  while (std::getline(in, line)) {
-    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
-      total = std::strtol(line.substr(line.find(':') + 1).c_str(), nullptr, 10);
-  }
+  const long total = callgrindCount(out);
   std::remove(out.c_str());
-  return total;  // -1: callgrind wrote no count
+  return total;
 }
 
 void instructionsPerTick() {
@@ -567,15 +574,14 @@ void instructionsRunning() {
   const std::string figure = "instructions per second of the running clock, whole process";
   const std::string budget = "≤ 80000";
   const std::string out = "/tmp/tarvello-running-callgrind." + std::to_string(getpid());
-  // What callgrind wrote, the dump and the count it writes as the clock ends, goes with it.
+  // The first dump goes to out.1; callgrind writes `out` itself as the clock ends. Both go.
+  const std::string dump = out + ".1";
   struct RemoveOutput {
-    std::string prefix;
+    std::vector<std::string> paths;
     ~RemoveOutput() {
-      for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
-        if (entry.path().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path());
-      }
+      for (const std::string& path : paths) std::remove(path.c_str());
     }
-  } removeOutput{out};
+  } removeOutput{{out, dump}};
   XServer x;
   ClockProcess clock(x, {.env = {"TZ=UTC"},
                          .wrapper = {"valgrind", "--tool=callgrind", "--instr-atstart=no",
@@ -595,18 +601,7 @@ void instructionsRunning() {
   }
   usleepFor(std::chrono::seconds(kCpuSeconds));
   const int dumped = control("--dump");
-  long total = -1;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
-    const std::string path = entry.path();
-    if (path.rfind(out, 0) != 0) continue;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) {
-        total = std::max(total, std::strtol(line.substr(line.find(':') + 1).c_str(), nullptr, 10));
-      }
-    }
-  }
+  const long total = callgrindCount(dump);
   if (dumped != 0 || total <= 0 || !clock.running()) {
     fail(figure, "callgrind dumped no count (" + std::to_string(total) + ")", budget);
     return;

@@ -31,9 +31,6 @@ constexpr std::array kCategories{
     Category{"LC_IDENTIFICATION", LC_IDENTIFICATION_MASK},
 };
 
-// Where Qt looks for another character type, in its order.
-constexpr std::array kUtf8Fallbacks{"C.UTF-8", "C.utf8"};
-
 std::string setValue(const EnvironmentLookup& environment, const char* variable) {
   const char* value = environment(variable);
   return value != nullptr ? value : "";
@@ -82,9 +79,10 @@ std::vector<EnvironmentChange> utf8CharacterType(const EnvironmentLookup& enviro
   const std::optional<std::string> set = codeset(locales[0], LC_CTYPE_MASK);
   if (set && isUtf8(*set)) return {};
 
+  // Where Qt looks for another character type, in its order.
   std::optional<std::string> utf8;
   for (const std::string& candidate :
-       {utf8Variant(locales[0]), std::string(kUtf8Fallbacks[0]), std::string(kUtf8Fallbacks[1])}) {
+       {utf8Variant(locales[0]), std::string("C.UTF-8"), std::string("C.utf8")}) {
     const std::optional<std::string> candidateSet = codeset(candidate, LC_CTYPE_MASK);
     if (candidateSet && isUtf8(*candidateSet)) {
       utf8 = candidate;

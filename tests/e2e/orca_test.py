@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-import a11y_session as session
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import a11y_session as session  # noqa: E402
 
 # Orca writes the text, and after it the voice where it knows one: SPEECH OUTPUT: 'x' {...}
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?=\s*[\[{]|\s*$)", re.MULTILINE)

@@ -12,7 +12,8 @@ import os
 import sys
 import time
 
-import a11y_session as session
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import a11y_session as session  # noqa: E402
 
 
 # (what the environment sets, the locale whose format the time must follow)

@@ -523,8 +523,8 @@ std::time_t localEpoch(const std::string& local, const std::string& tz) {
   return t;
 }
 
-// Stops the process (SIGSTOP) and waits until /proc says it stands; false if it does not.
-bool stop(pid_t pid) {
+// Suspends the process (SIGSTOP) and waits until /proc says it stands; false if it does not.
+bool suspend(pid_t pid) {
   if (::kill(pid, SIGSTOP) != 0) return false;
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
   const auto end = std::chrono::steady_clock::now() + 1s;
@@ -578,7 +578,7 @@ EnduranceReport runEndurance(const EnduranceRun& run) {
   while (std::chrono::steady_clock::now() < end && clock.running()) {
     usleepFor(run.every);
     const double before = realNow();
-    const bool stopped = stop(clock.pid());
+    const bool stopped = suspend(clock.pid());
     const double after = realNow();
     FaceReading face;
     bool read = stopped;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "refresh_instants.h"
 #include "wall_second_timer.h"
 #include "window_fixture.h"
 
@@ -216,10 +217,6 @@ class RecordingTimerFd final : public TimerFd {
   std::vector<timespec>& armed_;
 };
 
-bool notBefore(timespec a, timespec b) {
-  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
-}
-
 // After the first tick, each is asked of the kernel for the next whole second, and none comes
 // before the second it was armed for.
 TEST(SystemWallTimer, IsArmedForEachWholeSecondAndTicksWhenItBegins) {
@@ -250,8 +247,8 @@ TEST(SystemWallTimer, IsArmedForEachWholeSecondAndTicksWhenItBegins) {
   for (std::size_t i = 1; i < ticks.size(); ++i) {
     const auto& [at, armingsBefore] = ticks[i];
     ASSERT_GE(armingsBefore, 2U);
-    EXPECT_TRUE(notBefore(at, armed[armingsBefore - 2])) << "tick " << i << " came early";
-    EXPECT_FALSE(notBefore(at, armed[armingsBefore - 1])) << "tick " << i << " armed for the past";
+    EXPECT_TRUE(hasReached(at, armed[armingsBefore - 2])) << "tick " << i << " came early";
+    EXPECT_FALSE(hasReached(at, armed[armingsBefore - 1])) << "tick " << i << " armed for the past";
   }
 }
 
