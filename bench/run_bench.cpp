@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,8 @@ using namespace std::chrono_literals;
 
 const std::string kCaption = "Tarvello - created by Kestrun - v1.1";
 constexpr int kCpuSeconds = 10;
+// Rounds of the CPU figures, the clock and its references side by side in each.
+constexpr std::size_t kCpuRounds = 5;
 constexpr int kLatencySeconds = 30;
 
 // A figure of the table. One that could not be measured has a reason, and meets no budget.
@@ -190,14 +193,14 @@ Running measureRunning(const ClockProcess::Options& options, const std::string& 
 
 void cpuWakeupsAndXServer() {
   std::cerr << "CPU, wakeups and X server CPU: clock, xclock, bare loops, " << kCpuSeconds
-            << " s each, three rounds\n";
+            << " s each, " << kCpuRounds << " rounds\n";
   std::vector<double> clockCpu, xclockCpu, bareCpu, qtCpu, clockX, xclockX, clockWake, xclockWake;
   std::string clockThreads, failure;
   const auto note = [&failure](const Running& r) {
     if (failure.empty()) failure = r.failure;
     return r.failure.empty();
   };
-  for (int round = 0; round < 3; ++round) {
+  for (std::size_t round = 0; round < kCpuRounds; ++round) {
     const Running clock = measureRunning({.env = {"TZ=UTC"}}, kCaption, Pointer::Away);
     // xclock names its window by WM_NAME alone.
     const Running xclock =
@@ -225,17 +228,20 @@ void cpuWakeupsAndXServer() {
   const auto figure = [&](const std::string& name, const std::vector<double>& clock,
                           const std::vector<double>& reference, double value, double ref,
                           const std::string& unit, double budget) {
-    if (clock.size() != 3 || reference.size() != 3) {
+    if (clock.size() != kCpuRounds || reference.size() != kCpuRounds) {
       fail(name, "a round was not measured: " + failure, "≤ " + fixed(budget, 2) + " ×");
     } else {
       add(name, value, ref, unit, budget);
     }
   };
   std::cerr << "  clock's wakeups by thread: " << clockThreads << "\n";
-  figure("client CPU of the running clock (vs xclock -update 1)", clockCpu, xclockCpu,
-         mean(clockCpu), mean(xclockCpu), "ms/s", 4.0);
+  // This machine's noise comes in bursts that a mean takes in: the median of the rounds.
+  figure("client CPU of the running clock (vs xclock -update 1), median of " +
+             std::to_string(kCpuRounds) + " rounds",
+         clockCpu, xclockCpu, percentile(clockCpu, 0.5), percentile(xclockCpu, 0.5), "ms/s", 3.5);
   // What a refresh on a 1 ms timer could never go below, for reference.
-  if (bareCpu.size() == 3 && qtCpu.size() == 3 && xclockCpu.size() == 3) {
+  if (bareCpu.size() == kCpuRounds && qtCpu.size() == kCpuRounds &&
+      xclockCpu.size() == kCpuRounds) {
     addReference(
         {"(reference) CPU of a bare 1 kHz loop; of a bare Qt 1 ms timer loop",
          fixed(mean(bareCpu), 2) + " ms/s; " + fixed(mean(qtCpu), 2) + " ms/s",
@@ -246,7 +252,7 @@ void cpuWakeupsAndXServer() {
     fail("(reference) CPU of a bare 1 kHz loop; of a bare Qt 1 ms timer loop",
          "a round was not measured: " + failure);
   }
-  if (clockWake.size() == 3 && xclockWake.size() == 3) {
+  if (clockWake.size() == kCpuRounds && xclockWake.size() == kCpuRounds) {
     const double wakeups = mean(clockWake);
     rows.push_back({"wakeups per second, all threads (xclock -update 1 beside it)",
                     fixed(wakeups, 1) + " /s", fixed(mean(xclockWake), 1) + " /s",
@@ -353,22 +359,25 @@ void nanosecondsPerTick() {
 void paints() {
   std::cerr << "Paints on real timers (offscreen)\n";
   // What changes in a second: one square (7 x 5 painted pixels) and the two dots (13 x 13 each)
-  // lit and darkened once. A run that caught a new minute paints more: the least of three counts.
+  // lit and darkened once, each change painted once. A run that caught a new minute paints
+  // more: the least of three counts.
   constexpr double kChangedArea = 7 * 5 + 2 * 2 * 13 * 13;
-  const std::string figure = "paint events per second / pixels repainted per second";
-  const std::string budget = "<= " + fixed(kChangedArea, 0) + " px/s (what changed)";
+  constexpr double kChanges = 3;
+  const std::string figure = "paints per second (paint events and drawings) / pixels per second";
+  const std::string budget = "<= " + fixed(kChanges, 0) + " / " + fixed(kChangedArea, 0) +
+                             " px/s (one paint per change, what changed)";
   double perSecond = 0, areaPerSecond = 0;
   for (int run = 0; run < 3 && (areaPerSecond <= 0 || areaPerSecond > kChangedArea); ++run) {
     std::istringstream out(output(TARVELLO_TICK_DRIVER " paints 3"));
     if (!(out >> perSecond >> areaPerSecond)) perSecond = areaPerSecond = 0;
   }
-  // The blink alone paints four times a second: none at all is a clock that did not run.
+  // The blink alone paints twice a second: none at all is a clock that did not run.
   if (perSecond <= 0 || areaPerSecond <= 0) {
     fail(figure, "the driver counted no paints", budget);
     return;
   }
   addAbsolute(figure, fixed(perSecond, 1) + " / " + fixed(areaPerSecond, 0), budget,
-              areaPerSecond <= kChangedArea);
+              perSecond <= kChanges && areaPerSecond <= kChangedArea);
 }
 
 void memory() {
@@ -567,12 +576,40 @@ void cpu() {
   }
 }
 
-// Instructions of the whole running clock over 10 s, after 8 s to settle: callgrind with
+// Where a callgrind profile's instructions go: the inclusive count of each function whose name
+// holds one of `names`, summed over the names (each function counted once, at its largest line).
+long inclusiveCount(const std::string& annotated, const std::vector<std::string>& names) {
+  long total = 0;
+  for (const std::string& name : names) {
+    long most = 0;
+    std::istringstream lines(annotated);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.find(name) == std::string::npos) continue;
+      std::string digits;
+      for (char c : line.substr(0, line.find('('))) {
+        if (std::isdigit(static_cast<unsigned char>(c)) != 0) digits += c;
+      }
+      if (!digits.empty()) most = std::max(most, std::stol(digits));
+    }
+    total += most;
+  }
+  return total;
+}
+
+// Instructions of the whole running clock over one minute of the wall clock, after 8 s to
+// settle: every kind of change in it as often as it comes (59 new seconds, a new minute, the
+// blink's 120 halves), so the count does not depend on when the run began. callgrind with
 // instrumentation off at the start, turned on and dumped through callgrind_control.
 void instructionsRunning() {
-  std::cerr << "Instructions per second of the running clock (callgrind, whole process)\n";
-  const std::string figure = "instructions per second of the running clock, whole process";
-  const std::string budget = "≤ 80000";
+  constexpr int kSeconds = 60;
+  constexpr int kChanges = 3 * kSeconds;  // the new second and the blink's two halves
+  constexpr long kBudget = 80000;
+  std::cerr << "Instructions per second of the running clock (callgrind, whole process, "
+            << kSeconds << " s)\n";
+  const std::string figure =
+      "instructions per second of the running clock, whole process, over a minute";
+  const std::string budget = "≤ " + std::to_string(kBudget);
   const std::string out = "/tmp/tarvello-running-callgrind." + std::to_string(getpid());
   // The first dump goes to out.1; callgrind writes `out` itself as the clock ends. Both go.
   const std::string dump = out + ".1";
@@ -591,6 +628,11 @@ void instructionsRunning() {
     return;
   }
   usleepFor(8s);
+  // Begin half-way through a second, away from its tick.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  usleepFor(std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::nanoseconds((1'500'000'000L - now.tv_nsec) % 1'000'000'000L)));
   const std::string pid = std::to_string(clock.pid());
   const auto control = [&pid](const std::string& what) {
     return std::system(("callgrind_control " + what + " " + pid + " >/dev/null 2>&1").c_str());
@@ -599,18 +641,32 @@ void instructionsRunning() {
     fail(figure, "callgrind_control could not turn collection on", budget);
     return;
   }
-  usleepFor(std::chrono::seconds(kCpuSeconds));
+  usleepFor(std::chrono::seconds(kSeconds));
   const int dumped = control("--dump");
   const long total = callgrindCount(dump);
   if (dumped != 0 || total <= 0 || !clock.running()) {
     fail(figure, "callgrind dumped no count (" + std::to_string(total) + ")", budget);
     return;
   }
-  const double perSecond = static_cast<double>(total) / kCpuSeconds;
-  // Three changes a second: the new second and the blink's two halves.
+  const double perSecond = static_cast<double>(total) / kSeconds;
+  const std::string annotated = output("callgrind_annotate --inclusive=yes " + dump);
+  const auto share = [&](const std::vector<std::string>& names) {
+    return fixed(100.0 * static_cast<double>(inclusiveCount(annotated, names)) /
+                     static_cast<double>(total),
+                 0) +
+           " %";
+  };
+  const std::string where = "drawing what changed " + share({"LampRedraw::drawPending()"}) +
+                            " (of it the flush " + share({"QBackingStore::flush("}) +
+                            "), the ticks " +
+                            share({"TForm1::Timer1Timer() [", "TForm1::Timer2Timer() [",
+                                   "TForm1::Timer3Timer() [", "ClockTime::announceChange() ["}) +
+                            ", widget repaints " + share({"QWidgetRepaintManager::sync() ["}) +
+                            ", the rest the event loop and timers";
   addAbsolute(figure,
-              fixed(perSecond, 0) + " /s, " + fixed(perSecond / 3, 0) + " per visible change",
-              budget, perSecond <= 80000);
+              fixed(perSecond, 0) + " /s, " + fixed(static_cast<double>(total) / kChanges, 0) +
+                  " per visible change: " + where,
+              budget, perSecond <= kBudget);
 }
 
 void instructions() {

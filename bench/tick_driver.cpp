@@ -33,27 +33,40 @@ std::unique_ptr<tarvello::TimeSource> clockFor(const char* mode) {
 // When a square is painted lit, how far into its wall-clock second that is.
 class LatencyRecorder : public QObject {
  public:
-  explicit LatencyRecorder(QWidget& window) {
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-      if (w->objectName().startsWith(QLatin1String("Sec"))) w->installEventFilter(this);
+  explicit LatencyRecorder(Form1Window& window) : window_(window) {
+    using tarvello::Group;
+    for (int k = 1; k <= tarvello::groupInfo(Group::Sekunde).count; ++k) {
+      squares_ += window.widgets().placeOf(tarvello::element(Group::Sekunde, k));
     }
+    for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(this);
+    connect(&window.widgets().redraw(), &LampRedraw::drawn, this, [this](const QRegion& area) {
+      if (area.intersects(squares_)) painted();
+    });
   }
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
-      timespec now{};
-      clock_gettime(CLOCK_REALTIME, &now);
-      // A new second lights one more square; the strip going dark at 0 paints none of them.
-      // The first paint is the window's first; the rest follow new seconds.
-      if (now.tv_sec != lastSecond_ && lastSecond_ != 0) {
-        milliseconds.push_back(static_cast<double>(now.tv_nsec) / 1e6);
-      }
-      lastSecond_ = now.tv_sec;
+      auto* w = static_cast<QWidget*>(watched);
+      const QRegion& r = static_cast<QPaintEvent*>(event)->region();
+      if (r.translated(w->mapTo(&window_, QPoint())).intersects(squares_)) painted();
     }
     return false;
   }
   std::vector<double> milliseconds;
 
  private:
+  void painted() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // A new second lights one more square; the strip going dark at 0 paints none of them.
+    // The first paint is the window's first; the rest follow new seconds.
+    if (now.tv_sec != lastSecond_ && lastSecond_ != 0) {
+      milliseconds.push_back(static_cast<double>(now.tv_nsec) / 1e6);
+    }
+    lastSecond_ = now.tv_sec;
+  }
+
+  Form1Window& window_;
+  QRegion squares_;
   std::time_t lastSecond_ = 0;
 };
 
@@ -108,7 +121,7 @@ int main(int argc, char** argv) {
     QTest::qWait(1500);  // start-up painted, blink in its steady cycle
     PaintRecorder recorder(window);
     runEventLoop(count);
-    std::printf("%.1f %.1f\n", static_cast<double>(recorder.painted.size()) / count,
+    std::printf("%.1f %.1f\n", static_cast<double>(recorder.paints) / count,
                 static_cast<double>(recorder.area()) / count);
     return 0;
   }
@@ -119,6 +132,10 @@ int main(int argc, char** argv) {
     for (long i = 0; i < count; ++i) window.refresh();
     return 0;
   }
-  for (long i = 0; i < count; ++i) window.form().Timer3Timer();
+  // As the program runs a tick: what it changes drawn together.
+  for (long i = 0; i < count; ++i) {
+    const WidgetFace::Batch batch = window.widgets().batch();
+    window.form().Timer3Timer();
+  }
   return 0;
 }

@@ -76,6 +76,7 @@ void Form1Window::changeEvent(QEvent* event) {
 }
 
 void Form1Window::runHandler(void (tarvello::TForm1::*handler)()) {
+  const WidgetFace::Batch drawTogether = widgets_->batch();
   try {
     (form_.get()->*handler)();
   } catch (const std::exception& e) {

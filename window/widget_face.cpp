@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "lamp_shape.h"
+
 namespace {
 
 QString qtString(std::string_view s) {
@@ -34,14 +36,16 @@ decltype(auto) withTimer(Bound& t, F&& f) {
 
 }  // namespace
 
-WidgetFace::WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd) : QObject(&window) {
+WidgetFace::WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd)
+    : QObject(&window), window_(window), redraw_(new LampRedraw(window)) {
   for (int i = 0; i < tarvello::kElementCount; ++i) {
-    auto* lamp =
-        findByName<LampShape>(window, tarvello::elementName({static_cast<std::uint8_t>(i)}));
-    // The layout says which lamps start lit (as shown) and which dark (as hidden).
-    lamp->setLit(!lamp->isHidden());
-    lamp->show();
-    elements_[i] = lamp;
+    const std::string name = tarvello::elementName({static_cast<std::uint8_t>(i)});
+    auto* place = findByName<LampShape>(window, name);
+    auto* frame = qobject_cast<FramePanel*>(place->parentWidget());
+    if (frame == nullptr) {
+      throw std::runtime_error("the window layout has element " + name + " outside a frame");
+    }
+    elements_[i] = {frame, frame->takeLamp(place)};
   }
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     labels_[i] = findByName<QLabel>(window, tarvello::kLabelNames[i]);
@@ -72,7 +76,18 @@ void WidgetFace::attach(
 }
 
 void WidgetFace::showElement(tarvello::ElementId element, bool visible) {
-  elements_[element.index]->setLit(visible);
+  const BoundLamp& l = elements_[element.index];
+  if (l.frame->setLampLit(l.lamp, visible)) redraw_->changed(*l.frame, l.lamp);
+}
+
+bool WidgetFace::isLit(tarvello::ElementId id) const {
+  const BoundLamp& l = elements_[id.index];
+  return l.frame->isLampLit(l.lamp);
+}
+
+QRect WidgetFace::placeOf(tarvello::ElementId id) const {
+  const BoundLamp& l = elements_[id.index];
+  return l.frame->lampArea(l.lamp).translated(l.frame->mapTo(&window_, QPoint()));
 }
 
 void WidgetFace::setLabelText(tarvello::LabelId label, std::string_view text) {

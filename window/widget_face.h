@@ -7,7 +7,8 @@
 #include <memory>
 
 #include "face.h"
-#include "lamp_shape.h"
+#include "frame_panel.h"
+#include "lamp_redraw.h"
 #include "timer_fd.h"
 #include "wall_second_timer.h"
 
@@ -35,7 +36,22 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
   // The timer that ticks at each whole second of the wall clock (the refresh).
   [[nodiscard]] WallSecondTimer& wallSecondTimer(tarvello::TimerId id);
   [[nodiscard]] bool isTimerActive(tarvello::TimerId id) const;
-  [[nodiscard]] LampShape& elementWidget(tarvello::ElementId id) { return *elements_[id.index]; }
+  [[nodiscard]] bool isLit(tarvello::ElementId id) const;
+  // Where an element lies in the window.
+  [[nodiscard]] QRect placeOf(tarvello::ElementId id) const;
+  // Draws what changed meanwhile as it ends: one drawing for everything a tick changes.
+  class Batch {
+   public:
+    explicit Batch(LampRedraw& redraw) : redraw_(redraw) { redraw_.openBatch(); }
+    ~Batch() { redraw_.closeBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    LampRedraw& redraw_;
+  };
+  [[nodiscard]] Batch batch() { return Batch(*redraw_); }
+  [[nodiscard]] LampRedraw& redraw() { return *redraw_; }
 
  private:
   // One of the two, as the timer table says.
@@ -44,7 +60,15 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
     WallSecondTimer* wallSeconds = nullptr;
   };
 
-  std::array<LampShape*, tarvello::kElementCount> elements_{};
+  // A lamp is drawn by the frame that holds it.
+  struct BoundLamp {
+    FramePanel* frame = nullptr;
+    int lamp = 0;
+  };
+
+  QWidget& window_;
+  LampRedraw* redraw_ = nullptr;
+  std::array<BoundLamp, tarvello::kElementCount> elements_{};
   std::array<QLabel*, tarvello::kLabelNames.size()> labels_{};
   std::array<BoundTimer, tarvello::kTimers.size()> timers_{};
 };

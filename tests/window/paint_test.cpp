@@ -20,10 +20,7 @@ class Paints : public WindowTest {
     QTest::qWait(50);  // the first ticks and paints
   }
   // Where an element lies in the window.
-  QRect placeOf(ElementId e) {
-    QWidget& w = window->widgets().elementWidget(e);
-    return {w.mapTo(window.get(), QPoint(0, 0)), w.size()};
-  }
+  QRect placeOf(ElementId e) { return window->widgets().placeOf(e); }
   static void expectAllWithin(const PaintRecorder& r, const QRect& area) {
     ASSERT_FALSE(r.painted.empty());
     for (const QRect& p : r.painted)

@@ -15,9 +15,12 @@ namespace {
 TEST_F(WindowTest, EveryElementIsBoundAndStartsInItsInitialState) {
   for (int i = 0; i < kElementCount; ++i) {
     const ElementId id{static_cast<std::uint8_t>(i)};
-    const LampShape& w = window->widgets().elementWidget(id);
-    EXPECT_EQ(w.objectName().toStdString(), elementName(id));
-    EXPECT_FALSE(w.isLit()) << elementName(id);
+    // Its frame draws it: no widget of its own is left.
+    EXPECT_EQ(window->findChild<QWidget*>(QString::fromStdString(elementName(id))), nullptr)
+        << elementName(id);
+    EXPECT_TRUE(window->rect().contains(window->widgets().placeOf(id))) << elementName(id);
+    EXPECT_FALSE(window->widgets().placeOf(id).isEmpty()) << elementName(id);
+    EXPECT_FALSE(window->widgets().isLit(id)) << elementName(id);
   }
   for (std::string_view name : kLabelNames) {
     const auto* label = window->findChild<QLabel*>(QString::fromUtf8(name.data(), name.size()));
@@ -70,8 +73,8 @@ TEST_F(WindowTest, AskedToMaximiseItStaysAsItIs) {
 TEST_F(WindowTest, TicksReachTheWidgetsAndReadoutsStayHidden) {
   clock.time = {21, 47, 5};
   window->form().Timer3Timer();
-  EXPECT_TRUE(window->widgets().elementWidget(element(Group::Stunde, 9)).isLit());
-  EXPECT_FALSE(window->widgets().elementWidget(element(Group::Stunde, 10)).isLit());
+  EXPECT_TRUE(window->widgets().isLit(element(Group::Stunde, 9)));
+  EXPECT_FALSE(window->widgets().isLit(element(Group::Stunde, 10)));
   const auto* label5 = window->findChild<QLabel*>("Label5");
   EXPECT_EQ(label5->text(), "05");
   EXPECT_TRUE(label5->isHidden());
@@ -109,15 +112,21 @@ struct ScaleCase {
 
 void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "text height " << c.textHeight; }
 
-class LayoutScaling : public WindowTest, public ::testing::WithParamInterface<ScaleCase> {};
+// The stored layout as it is before the face takes over its lamps.
+class LayoutScaling : public ::testing::TestWithParam<ScaleCase> {
+ protected:
+  void SetUp() override { ui.setupUi(&layout); }
+  QWidget layout;
+  Ui::Form1 ui{};
+};
 
 // Every edge scales by the text height's ratio, each rounded; the window follows by auto-size.
 TEST_P(LayoutScaling, ScalesEveryEdgeAndTheWindowFollows) {
-  scaleLayout(*window, GetParam().textHeight, 13);
-  EXPECT_EQ(window->findChild<QWidget*>("Panel29")->geometry(), GetParam().panel29);
-  EXPECT_EQ(autoSize(*window), GetParam().window);
+  scaleLayout(layout, GetParam().textHeight, 13);
+  EXPECT_EQ(layout.findChild<QWidget*>("Panel29")->geometry(), GetParam().panel29);
+  EXPECT_EQ(autoSize(layout), GetParam().window);
   if (GetParam().textHeight % 13 == 0) {
-    const QRect sec59 = window->findChild<QWidget*>("Sec59")->geometry();
+    const QRect sec59 = layout.findChild<QWidget*>("Sec59")->geometry();
     EXPECT_EQ(sec59.size(), QSize(8, 8) * GetParam().textHeight / 13);
   }
 }

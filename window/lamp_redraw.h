@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QRegion>
+#include <vector>
+
+class FramePanel;
+class QWidget;
+
+// Draws lamps that changed straight into the window's backing store and puts just them on the
+// screen: one painter and one flush for all the lamps a tick changed, and nothing beneath them
+// repainted. Where the window cannot take that (not shown, not on the screen), the frames
+// repaint the lamps as widgets do.
+class LampRedraw : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit LampRedraw(QWidget& window);
+
+  // Changes made while a batch is open are drawn together as the last one closes; others at
+  // once.
+  void openBatch() { ++batches_; }
+  void closeBatch();
+  void changed(FramePanel& frame, int lamp);
+
+ signals:
+  // What was drawn straight to the screen, in window coordinates.
+  void drawn(const QRegion& area);
+
+ private:
+  [[nodiscard]] bool canDrawDirectly() const;
+  void drawPending();
+
+  // What changed in one frame: the bounds of its lamps that changed. All the squares going
+  // dark at a new minute are one area, not 59.
+  struct Change {
+    FramePanel* frame;
+    QRect area;     // in the frame
+    QPoint offset;  // of the frame in the window
+  };
+  QWidget& window_;
+  int batches_ = 0;
+  std::vector<Change> pending_;
+};
