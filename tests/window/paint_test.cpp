@@ -1,4 +1,6 @@
 // What the face repaints while it runs on real timers.
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "paint_recorder.h"
@@ -55,6 +57,44 @@ TEST_F(Paints, ADotFlipRepaintsOnlyTheDots) {
   }
   EXPECT_FALSE(recorder.painted.empty());
   EXPECT_LE(recorder.area(), 2LL * dots.width() * dots.height());
+}
+
+// A tick's changes go straight into the backing store; what is there must be what painting the
+// whole window from scratch shows, through every kind of change.
+TEST_F(Paints, WhatIsDrawnStraightToTheScreenIsWhatARepaintDraws) {
+  struct Step {
+    LocalTime time;
+    bool dotsLit;
+  };
+  const Step steps[] = {
+      {{10, 47, 24}, true}, {{10, 47, 25}, false}, {{10, 47, 59}, true},  {{10, 48, 0}, false},
+      {{10, 59, 59}, true}, {{11, 0, 0}, true},    {{12, 59, 59}, false}, {{13, 0, 0}, false},
+      {{0, 0, 0}, true},    {{23, 59, 59}, true},  {{0, 0, 1}, false},
+  };
+  QSignalSpy drawn(&window->widgets().redraw(), &LampRedraw::drawn);
+  for (const Step& step : steps) {
+    clock.time = step.time;
+    window->refresh();
+    window->form().Timer1Timer();
+    if (!step.dotsLit) window->form().Timer2Timer();
+    QCoreApplication::processEvents();
+    const QImage onScreen = window->screen()
+                                ->grabWindow(window->winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage repainted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), repainted.size());
+    int differing = 0;
+    for (int y = 0; y < onScreen.height(); ++y) {
+      for (int x = 0; x < onScreen.width(); ++x) {
+        differing += onScreen.pixel(x, y) != repainted.pixel(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << step.time.hour << ":" << step.time.minute << ":" << step.time.second
+                            << (step.dotsLit ? " dots lit" : " dots dark");
+  }
+  // Drawn straight, not left to a repaint.
+  EXPECT_GE(drawn.count(), static_cast<int>(std::size(steps)));
 }
 
 }  // namespace
