@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 
 #include "paint_recorder.h"
 #include "window_fixture.h"
@@ -66,11 +67,19 @@ TEST_F(Paints, WhatIsDrawnStraightToTheScreenIsWhatARepaintDraws) {
     LocalTime time;
     bool dotsLit;
   };
-  const Step steps[] = {
-      {{10, 47, 24}, true}, {{10, 47, 25}, false}, {{10, 47, 59}, true},  {{10, 48, 0}, false},
-      {{10, 59, 59}, true}, {{11, 0, 0}, true},    {{12, 59, 59}, false}, {{13, 0, 0}, false},
-      {{0, 0, 0}, true},    {{23, 59, 59}, true},  {{0, 0, 1}, false},
-  };
+  const std::array<Step, 11> steps{{
+      {{10, 47, 24}, true},
+      {{10, 47, 25}, false},
+      {{10, 47, 59}, true},
+      {{10, 48, 0}, false},
+      {{10, 59, 59}, true},
+      {{11, 0, 0}, true},
+      {{12, 59, 59}, false},
+      {{13, 0, 0}, false},
+      {{0, 0, 0}, true},
+      {{23, 59, 59}, true},
+      {{0, 0, 1}, false},
+  }};
   QSignalSpy drawn(&window->widgets().redraw(), &LampRedraw::drawn);
   for (const Step& step : steps) {
     clock.time = step.time;
@@ -94,7 +103,7 @@ TEST_F(Paints, WhatIsDrawnStraightToTheScreenIsWhatARepaintDraws) {
                             << (step.dotsLit ? " dots lit" : " dots dark");
   }
   // Drawn straight, not left to a repaint.
-  EXPECT_GE(drawn.count(), static_cast<int>(std::size(steps)));
+  EXPECT_GE(drawn.count(), static_cast<int>(steps.size()));
 }
 
 }  // namespace
