@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <vector>
@@ -27,20 +28,37 @@ class FramePanel : public QWidget {
   bool setLampLit(int lamp, bool lit);
   // What the lamp covers, in the frame's coordinates.
   [[nodiscard]] QRect lampArea(int lamp) const { return lamps_[lamp].area; }
+
   // Paints the interior and its lamps as they are now where they meet `area` (frame
   // coordinates), the frame's origin at `origin` of the painter.
   void paintArea(QPainter& p, const QRect& area, QPoint origin = {}) const;
+  // Whether writeArea can write into `image`: 32 bits a pixel, a whole device pixel ratio.
+  [[nodiscard]] static bool canWrite(const QImage& image);
+  // The pixels paintArea paints, written straight into `image` (which canWrite), the frame's
+  // origin at `origin` in the image's device-independent pixels: no painter to set up for the
+  // few dozen pixels a change is.
+  void writeArea(QImage& image, const QRect& area, QPoint origin) const;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // The interior where it meets `within`, the frame's origin at `origin` of the painter.
-  void paintInterior(QPainter& p, const QRect& within, QPoint origin = {}) const;
-
   struct Lamp {
     QRect area;
     bool lit = false;
   };
+
+  class PainterCanvas;
+  class ImageCanvas;
+  // What paintArea and writeArea share: which pixels are red and which the interior's.
+  template <typename Canvas>
+  void drawArea(Canvas& canvas, const QRect& area) const;
+  // The interior where it meets `within`, the frame's origin at `origin` of the painter.
+  void paintInterior(QPainter& p, const QRect& within, QPoint origin = {}) const;
+  // The interior as an image in the format and at the pixel ratio of `like`.
+  const QImage& interiorLike(const QImage& like) const;
+
   std::vector<Lamp> lamps_;
+  mutable QImage interior_;  // made when first needed, again when the palette changes
 };

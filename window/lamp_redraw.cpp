@@ -1,6 +1,7 @@
 #include "lamp_redraw.h"
 
 #include <QBackingStore>
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -52,8 +53,12 @@ void LampRedraw::drawPending() {
   }
   QBackingStore& store = *window_.backingStore();
   store.beginPaint(area);
-  {
-    QPainter p(store.paintDevice());
+  QPaintDevice* device = store.paintDevice();
+  if (auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+      image != nullptr && FramePanel::canWrite(*image)) {
+    for (const Change& c : pending_) c.frame->writeArea(*image, c.area, c.offset);
+  } else {
+    QPainter p(device);
     for (const Change& c : pending_) c.frame->paintArea(p, c.area, c.offset);
   }
   store.endPaint();

@@ -8,9 +8,9 @@ class FramePanel;
 class QWidget;
 
 // Draws lamps that changed straight into the window's backing store and puts just them on the
-// screen: one painter and one flush for all the lamps a tick changed, and nothing beneath them
-// repainted. Where the window cannot take that (not shown, not on the screen), the frames
-// repaint the lamps as widgets do.
+// screen: one drawing and one flush for all the lamps a tick changed, nothing beneath them
+// repainted, and no painter where the backing store is a plain 32-bit image. Where the window
+// cannot take that (not shown, not on the screen), the frames repaint the lamps as widgets do.
 class LampRedraw : public QObject {
   Q_OBJECT
 
