@@ -425,6 +425,14 @@ void startup() {
       XServer x;
       const auto t0 = std::chrono::steady_clock::now();
       ClockProcess clock(x, {.env = {"TZ=UTC"}});
+      // Probed as lightly as the reference until its first paint: reading the whole face over
+      // and over keeps the X server busy sending pictures while the clock waits for it.
+      const int cx = kLeft + 244, cy = kTop + 188;
+      const std::uint32_t before = Capture(x.connection(), cx, cy, 1, 1).at(cx, cy);
+      while (Capture(x.connection(), cx, cy, 1, 1).at(cx, cy) == before &&
+             secondsSince(t0) < kGiveUp) {
+        usleepFor(500us);
+      }
       bool right = false;
       while (!right && secondsSince(t0) < kGiveUp) {
         FaceReading f = readFaceAt(x.connection(), kLeft, kTop);

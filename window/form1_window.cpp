@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -36,7 +37,6 @@ Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat forma
       [this] { return form_ != nullptr ? form_->timeText() : std::string_view(); }, *this);
   substituteMissingFonts();
   ui_.setupUi(this);
-  setWindowIcon(programIcon());
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   fitFontToDensity(*this, screen != nullptr ? screen->logicalDotsPerInchY() : 96.0);
@@ -65,6 +65,22 @@ void Form1Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Dragging an edge or a client's request changes nothing: the content's size stands.
   if (event->size() != autoSize_) resize(autoSize_);
+}
+
+void Form1Window::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (iconAsked_) return;
+  iconAsked_ = true;
+  QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
+}
+
+void Form1Window::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Started minimised, it paints nothing until restored, and the taskbar wants the icon now.
+  if (isMinimized() && !iconAsked_) {
+    iconAsked_ = true;
+    setWindowIcon(programIcon());
+  }
 }
 
 void Form1Window::changeEvent(QEvent* event) {

@@ -30,12 +30,17 @@ class Form1Window : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void runHandler(void (tarvello::TForm1::*handler)());
 
   Ui::Form1 ui_{};
   QSize autoSize_;
+  // The icon is for the window manager: its eight sizes are decoded once the face is on the
+  // screen, not before it.
+  bool iconAsked_ = false;
   WidgetFace* widgets_ = nullptr;
   ClockTime* clockTime_ = nullptr;
   std::unique_ptr<tarvello::TForm1> form_;

@@ -420,28 +420,57 @@ TEST(TimeZone, AChangeOfTheSystemZoneShowsWithinASecond) {
 namespace e2e {
 namespace {
 
-TEST(Icon, AllEightSizesReachTheWindowManager) {
-  XServer x;
-  ClockProcess clock(x, {});
-  const auto w = waitForWindow(x.connection(), kCaption);
-  ASSERT_TRUE(w) << clock.errors();
-  std::vector<long> icon;
+struct IconCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
+
+class Icon : public ::testing::TestWithParam<IconCase> {};
+
+// Shown, the icon follows the first paint; started minimised, nothing is painted until the
+// window is restored, and the icon must come all the same.
+TEST_P(Icon, AllEightSizesReachTheWindowManager) {
+  XServer x(true);
+  ClockProcess clock(x, {.args = GetParam().args});
+  std::optional<Window> w;
   ASSERT_TRUE(
-      eventually([&] { return !(icon = cardinals(x.connection(), *w, "_NET_WM_ICON")).empty(); }));
+      eventually([&] { return (w = findWindow(x.connection(), kCaption)).has_value(); }, 10s))
+      << clock.errors();
+  // The icons in the property, each size with whether it has translucent pixels.
+  const auto icons = [&] {
+    const std::vector<long> icon = cardinals(x.connection(), *w, "_NET_WM_ICON");
+    std::vector<std::pair<long, bool>> found;
+    for (std::size_t i = 0; i + 1 < icon.size();) {
+      const long width = icon[i], height = icon[i + 1];
+      if (width != height || i + 2 + width * height > icon.size()) return found;
+      bool translucent = false;
+      for (long p = 0; p < width * height; ++p) {
+        translucent |= ((icon[i + 2 + p] >> 24) & 0xFF) < 0xFF;
+      }
+      found.emplace_back(width, translucent);
+      i += 2 + width * height;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<long> kSizes{16, 24, 32, 48, 64, 72, 96, 128};
+  // Until the program's own come, the window manager may put a default icon there.
+  std::vector<std::pair<long, bool>> found;
+  EXPECT_TRUE(eventually([&] { return (found = icons()).size() == kSizes.size(); }));
   std::vector<long> sizes;
-  for (std::size_t i = 0; i + 1 < icon.size();) {
-    const long width = icon[i], height = icon[i + 1];
-    ASSERT_EQ(width, height);
-    sizes.push_back(width);
-    bool translucent = false;
-    for (long p = 0; p < width * height; ++p)
-      translucent |= ((icon[i + 2 + p] >> 24) & 0xFF) < 0xFF;
-    EXPECT_TRUE(translucent) << "size " << width << " has an alpha channel";
-    i += 2 + width * height;
+  for (const auto& [size, translucent] : found) {
+    sizes.push_back(size);
+    EXPECT_TRUE(translucent) << "size " << size << " has an alpha channel";
   }
-  std::sort(sizes.begin(), sizes.end());
-  EXPECT_EQ(sizes, (std::vector<long>{16, 24, 32, 48, 64, 72, 96, 128}));
+  EXPECT_EQ(sizes, kSizes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, Icon,
+                         ::testing::Values(IconCase{"Shown", {}},
+                                           IconCase{"Minimised", {"-iconic"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The sizes the X server gave a window, from the ConfigureNotify events it sent since the
 // last call (the test's connection must select StructureNotify on the window first).
