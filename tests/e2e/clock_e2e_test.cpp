@@ -443,7 +443,8 @@ TEST_P(Icon, AllEightSizesReachTheWindowManager) {
     const std::vector<long> icon = cardinals(x.connection(), *w, "_NET_WM_ICON");
     std::vector<std::pair<long, bool>> found;
     for (std::size_t i = 0; i + 1 < icon.size();) {
-      const long width = icon[i], height = icon[i + 1];
+      const long width = icon[i];
+      const long height = icon[i + 1];
       if (width != height || i + 2 + width * height > icon.size()) return found;
       bool translucent = false;
       for (long p = 0; p < width * height; ++p) {
