@@ -47,6 +47,7 @@ Form1Window::Form1Window(tarvello::TimeSource& clock, tarvello::TimeFormat forma
 
   ui_.Image1->load();
 
+  // The frames take the lamps' places over: ui_'s pointers to those places dangle from here on.
   widgets_ = new WidgetFace(*this, makeTimerFd);
   form_ = std::make_unique<tarvello::TForm1>(*widgets_, clock, std::move(format));
   widgets_->attach({
