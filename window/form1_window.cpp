@@ -1,5 +1,6 @@
 #include "form1_window.h"
 
+#include <malloc.h>
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -7,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+
 #include <cstdio>
 #include <exception>
 
@@ -70,18 +72,25 @@ void Form1Window::resizeEvent(QResizeEvent* event) {
 
 void Form1Window::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (iconAsked_) return;
-  iconAsked_ = true;
-  QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
+  if (startUpFinished_) return;
+  startUpFinished_ = true;
+  QTimer::singleShot(0, this, &Form1Window::finishStartUp);
 }
 
 void Form1Window::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Started minimised, it paints nothing until restored, and the taskbar wants the icon now.
-  if (isMinimized() && !iconAsked_) {
-    iconAsked_ = true;
-    setWindowIcon(programIcon());
+  if (isMinimized() && !startUpFinished_) {
+    startUpFinished_ = true;
+    finishStartUp();
   }
+}
+
+void Form1Window::finishStartUp() {
+  setWindowIcon(programIcon());
+  // The clock stays all day: what start-up freed (decoding buffers, the lamp places) goes back
+  // to the system.
+  malloc_trim(0);
 }
 
 void Form1Window::changeEvent(QEvent* event) {

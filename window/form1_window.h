@@ -35,12 +35,14 @@ class Form1Window : public QWidget {
 
  private:
   void runHandler(void (tarvello::TForm1::*handler)());
+  // Once the face is on the screen: the icon, then the memory start-up no longer needs.
+  void finishStartUp();
 
   Ui::Form1 ui_{};
   QSize autoSize_;
   // The icon is for the window manager: its eight sizes are decoded once the face is on the
   // screen, not before it.
-  bool iconAsked_ = false;
+  bool startUpFinished_ = false;
   WidgetFace* widgets_ = nullptr;
   ClockTime* clockTime_ = nullptr;
   std::unique_ptr<tarvello::TForm1> form_;
