@@ -34,9 +34,9 @@ class FramePanel::PainterCanvas {
 class FramePanel::ImageCanvas {
  public:
   ImageCanvas(const FramePanel& frame, QImage& image, QPoint origin)
-      : image_(image),
+      : frame_(frame),
+        image_(image),
         bits_(image.bits()),
-        interior_(frame.interiorLike(image)),
         ratio_(static_cast<int>(image.devicePixelRatio())),
         origin_(origin),
         interiorOrigin_((origin + frame.contentsRect().topLeft()) * ratio_) {}
@@ -46,11 +46,13 @@ class FramePanel::ImageCanvas {
     for (int y = d.top(); y <= d.bottom(); ++y) std::fill_n(line(y) + d.left(), d.width(), color);
   }
   void interior(const QRect& r) {
+    // Made when a lamp first goes dark: most changes light one.
+    const QImage& copy = frame_.interiorLike(image_);
     const QRect d = devicePixels(r);
     const QPoint from = d.topLeft() - interiorOrigin_;
     for (int y = d.top(); y <= d.bottom(); ++y) {
       const auto* source =
-          reinterpret_cast<const quint32*>(interior_.constScanLine(from.y() + y - d.top()));
+          reinterpret_cast<const quint32*>(copy.constScanLine(from.y() + y - d.top()));
       std::memcpy(line(y) + d.left(), source + from.x(), d.width() * sizeof(quint32));
     }
   }
@@ -62,9 +64,9 @@ class FramePanel::ImageCanvas {
   }
   quint32* line(int y) { return reinterpret_cast<quint32*>(bits_ + y * image_.bytesPerLine()); }
 
+  const FramePanel& frame_;
   QImage& image_;
   uchar* bits_;
-  const QImage& interior_;
   int ratio_;
   QPoint origin_;
   QPoint interiorOrigin_;
