@@ -31,25 +31,16 @@ std::unique_ptr<tarvello::TimeSource> clockFor(const char* mode) {
 }
 
 // When a square is painted lit, how far into its wall-clock second that is.
-class LatencyRecorder : public QObject {
+class LatencyRecorder {
  public:
-  explicit LatencyRecorder(Form1Window& window) : window_(window) {
+  explicit LatencyRecorder(Form1Window& window) : paints_(window) {
     using tarvello::Group;
     for (int k = 1; k <= tarvello::groupInfo(Group::Sekunde).count; ++k) {
       squares_ += window.widgets().placeOf(tarvello::element(Group::Sekunde, k));
     }
-    for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(this);
-    connect(&window.widgets().redraw(), &LampRedraw::drawn, this, [this](const QRegion& area) {
+    paints_.onPaint = [this](const QRegion& area) {
       if (area.intersects(squares_)) painted();
-    });
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      auto* w = static_cast<QWidget*>(watched);
-      const QRegion& r = static_cast<QPaintEvent*>(event)->region();
-      if (r.translated(w->mapTo(&window_, QPoint())).intersects(squares_)) painted();
-    }
-    return false;
+    };
   }
   std::vector<double> milliseconds;
 
@@ -65,7 +56,7 @@ class LatencyRecorder : public QObject {
     lastSecond_ = now.tv_sec;
   }
 
-  Form1Window& window_;
+  PaintRecorder paints_;
   QRegion squares_;
   std::time_t lastSecond_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "lamp_redraw.h"
@@ -16,19 +17,13 @@ class PaintRecorder : public QObject {
     window.installEventFilter(this);
     for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(this);
     for (LampRedraw* redraw : window.findChildren<LampRedraw*>()) {
-      connect(redraw, &LampRedraw::drawn, this, [this](const QRegion& area) {
-        ++paints;
-        for (const QRect& r : area) painted.push_back(r);
-      });
+      connect(redraw, &LampRedraw::drawn, this, &PaintRecorder::record);
     }
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
-      auto* w = static_cast<QWidget*>(watched);
-      ++paints;
-      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
-        painted.emplace_back(w->mapTo(&window_, r.topLeft()), r.size());
-      }
+      const auto* w = static_cast<QWidget*>(watched);
+      record(static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(&window_, QPoint())));
     }
     return false;
   }
@@ -39,7 +34,15 @@ class PaintRecorder : public QObject {
   }
   std::vector<QRect> painted;
   int paints = 0;  // paint events and drawings
+  // Told of each paint as it happens, with what it covers.
+  std::function<void(const QRegion&)> onPaint;
 
  private:
+  void record(const QRegion& area) {
+    ++paints;
+    for (const QRect& r : area) painted.push_back(r);
+    if (onPaint) onPaint(area);
+  }
+
   QWidget& window_;
 };
