@@ -6,9 +6,9 @@
 #include <string>
 
 #include "character_type.h"
+#include "clock_window.h"
 #include "command_line.h"
 #include "desktop_name.h"
-#include "form1_window.h"
 #include "platform_defaults.h"
 #include "quit_on_signals.h"
 #include "regional_settings.h"
@@ -70,11 +70,11 @@ int main(int argc, char** argv) {
   try {
     QuitOnSignals quitOnSignals;
     tarvello::SystemClock clock;
-    Form1Window Form1(clock, tarvello::readRegionalSettings(timeLocale));
+    ClockWindow window(clock, tarvello::readRegionalSettings(timeLocale));
     if (commandLine.minimised) {
-      Form1.showMinimized();
+      window.showMinimized();
     } else {
-      Form1.show();
+      window.show();
     }
     return QApplication::exec();
   } catch (const std::exception& e) {

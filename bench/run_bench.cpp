@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace e2e;
+using namespace harness;
 using namespace std::chrono_literals;
 
 const std::string kCaption = "Tarvello - created by Kestrun - v1.1";
@@ -306,9 +306,9 @@ void instructionsPerTick() {
     const char* collect;  // the functions counted
     const char* figure;
   };
-  constexpr const char* kTick = "*Timer3Timer*";
+  constexpr const char* kTick = "*refresh*";
   // The refresh as its timer delivers it, with the look for a listening assistive technology.
-  constexpr const char* kRefresh = "Form1Window::refresh*";
+  constexpr const char* kRefresh = "ClockWindow::refresh*";
   for (const Kind& k :
        {Kind{"system", kTick, "instructions, tick that changes nothing (system clock)"},
         Kind{"unchanged", kTick, "instructions, tick that changes nothing (same instant)"},
@@ -664,13 +664,13 @@ void instructionsRunning() {
                  0) +
            " %";
   };
-  const std::string where = "drawing what changed " + share({"LampRedraw::drawPending()"}) +
-                            " (of it the flush " + share({"QBackingStore::flush("}) +
-                            "), the ticks " +
-                            share({"TForm1::Timer1Timer() [", "TForm1::Timer2Timer() [",
-                                   "TForm1::Timer3Timer() [", "ClockTime::announceChange() ["}) +
-                            ", widget repaints " + share({"QWidgetRepaintManager::sync() ["}) +
-                            ", the rest the event loop and timers";
+  const std::string where =
+      "drawing what changed " + share({"LampRedraw::drawPending()"}) + " (of it the flush " +
+      share({"QBackingStore::flush("}) + "), the ticks " +
+      share({"ClockFace::lightDots() [", "ClockFace::darkenDots() [", "ClockFace::refresh() [",
+             "AccessibleClock::announceChange() ["}) +
+      ", widget repaints " + share({"QWidgetRepaintManager::sync() ["}) +
+      ", the rest the event loop and timers";
   addAbsolute(figure,
               fixed(perSecond, 0) + " /s, " + fixed(static_cast<double>(total) / kChanges, 0) +
                   " per visible change: " + where,

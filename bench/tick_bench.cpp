@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "form1_window.h"
+#include "clock_window.h"
 #include "scripted_clock.h"
 
 namespace {
@@ -13,17 +13,17 @@ void tick(benchmark::State& state, bench::ScriptedClock::Kind kind) {
   tarvello::TimeFormat format;
   format.twelveHour = false;
   format.leadingZero = true;
-  Form1Window window(clock, format);
+  ClockWindow window(clock, format);
   for (QTimer* t : window.findChildren<QTimer*>()) t->stop();
-  window.form().Timer3Timer();
-  for (auto _ : state) window.form().Timer3Timer();
+  window.clockFace().refresh();
+  for (auto _ : state) window.clockFace().refresh();
 }
 
 void systemClockTick(benchmark::State& state) {
   tarvello::SystemClock clock;
-  Form1Window window(clock, tarvello::TimeFormat{});
+  ClockWindow window(clock, tarvello::TimeFormat{});
   for (QTimer* t : window.findChildren<QTimer*>()) t->stop();
-  for (auto _ : state) window.form().Timer3Timer();
+  for (auto _ : state) window.clockFace().refresh();
 }
 
 BENCHMARK_CAPTURE(tick, unchanged, bench::ScriptedClock::Kind::Unchanged);

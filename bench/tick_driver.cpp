@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/window/paint_recorder.h"
-#include "form1_window.h"
+#include "clock_window.h"
+#include "paint_recorder.h"
 #include "scripted_clock.h"
 
 namespace {
@@ -33,10 +33,10 @@ std::unique_ptr<tarvello::TimeSource> clockFor(const char* mode) {
 // When a square is painted lit, how far into its wall-clock second that is.
 class LatencyRecorder {
  public:
-  explicit LatencyRecorder(Form1Window& window) : paints_(window) {
+  explicit LatencyRecorder(ClockWindow& window) : paints_(window) {
     using tarvello::Group;
-    for (int k = 1; k <= tarvello::groupInfo(Group::Sekunde).count; ++k) {
-      squares_ += window.widgets().placeOf(tarvello::element(Group::Sekunde, k));
+    for (int k = 1; k <= tarvello::groupInfo(Group::Seconds).count; ++k) {
+      squares_ += window.widgets().placeOf(tarvello::element(Group::Seconds, k));
     }
     paints_.onPaint = [this](const QRegion& area) {
       if (area.intersects(squares_)) painted();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   const char* mode = argv[1];
   const long count = std::atol(argv[2]);
   auto clock = clockFor(mode);
-  Form1Window window(*clock, twentyFourHour());
+  ClockWindow window(*clock, twentyFourHour());
 
   const bool onScreen = std::strcmp(mode, "latency") == 0 || std::strcmp(mode, "paints") == 0;
   if (onScreen) {
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (QTimer* t : window.findChildren<QTimer*>()) t->stop();
-  window.widgets().wallSecondTimer(tarvello::TimerId::Timer3).stop();
-  window.form().Timer3Timer();  // the first tick lights the face
+  window.widgets().wallSecondTimer(tarvello::TimerId::Refresh).stop();
+  window.clockFace().refresh();  // the first tick lights the face
   if (std::strcmp(mode, "refresh-second") == 0) {
     for (long i = 0; i < count; ++i) window.refresh();
     return 0;
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   // As the program runs a tick: what it changes drawn together.
   for (long i = 0; i < count; ++i) {
     const WidgetFace::Batch batch = window.widgets().batch();
-    window.form().Timer3Timer();
+    window.clockFace().refresh();
   }
   return 0;
 }

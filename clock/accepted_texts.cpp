@@ -3,7 +3,7 @@
 namespace tarvello {
 
 // "0" is the hour after midnight on a 24-hour clock without leading zero; it shows as "00" does.
-const std::array<AcceptedRow, 12> kStundeRows{{
+const std::array<AcceptedRow, 12> kHourRows{{
     {1, {"1", "01", "13"}},
     {2, {"2", "02", "14"}},
     {3, {"3", "03", "15"}},
@@ -18,7 +18,7 @@ const std::array<AcceptedRow, 12> kStundeRows{{
     {12, {"12", "00", "0"}},
 }};
 
-const std::array<AcceptedRow, 6> kMinuteZRows{{
+const std::array<AcceptedRow, 6> kMinuteTensRows{{
     {0, {"0"}},
     {1, {"1"}},
     {2, {"2"}},
@@ -27,7 +27,7 @@ const std::array<AcceptedRow, 6> kMinuteZRows{{
     {5, {"5"}},
 }};
 
-const std::array<AcceptedRow, 10> kMinuteERows{{
+const std::array<AcceptedRow, 10> kMinuteOnesRows{{
     {0, {"0"}},
     {1, {"1"}},
     {2, {"2"}},
@@ -40,7 +40,7 @@ const std::array<AcceptedRow, 10> kMinuteERows{{
     {9, {"9"}},
 }};
 
-const std::array<AcceptedRow, 60> kSekundeRows{{
+const std::array<AcceptedRow, 60> kSecondsRows{{
     {0, {"0", "00"}}, {1, {"1", "01"}}, {2, {"2", "02"}}, {3, {"3", "03"}}, {4, {"4", "04"}},
     {5, {"5", "05"}}, {6, {"6", "06"}}, {7, {"7", "07"}}, {8, {"8", "08"}}, {9, {"9", "09"}},
     {10, {"10"}},     {11, {"11"}},     {12, {"12"}},     {13, {"13"}},     {14, {"14"}},

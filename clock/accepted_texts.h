@@ -13,10 +13,10 @@ struct AcceptedRow {
   std::array<std::string_view, 3> texts;  // unused places are empty and never match
 };
 
-extern const std::array<AcceptedRow, 12> kStundeRows;
-extern const std::array<AcceptedRow, 6> kMinuteZRows;
-extern const std::array<AcceptedRow, 10> kMinuteERows;
-extern const std::array<AcceptedRow, 60> kSekundeRows;
+extern const std::array<AcceptedRow, 12> kHourRows;
+extern const std::array<AcceptedRow, 6> kMinuteTensRows;
+extern const std::array<AcceptedRow, 10> kMinuteOnesRows;
+extern const std::array<AcceptedRow, 60> kSecondsRows;
 
 // The lit count of the row whose accepted text equals `text` exactly, if any.
 std::optional<int> matchAcceptedText(std::span<const AcceptedRow> rows, std::string_view text);

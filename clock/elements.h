@@ -10,7 +10,7 @@
 namespace tarvello {
 
 // The groups of lit elements. A group fills from its first element.
-enum class Group : std::uint8_t { Stunde, MinuteZ, MinuteE, Sekunde, Punkt };
+enum class Group : std::uint8_t { Hours, MinuteTens, MinuteOnes, Seconds, Dots };
 
 struct GroupInfo {
   Group group;
@@ -21,11 +21,11 @@ struct GroupInfo {
 };
 
 inline constexpr std::array<GroupInfo, 5> kGroups{{
-    {Group::Stunde, "Stunde", 12, 1, 0},
-    {Group::MinuteZ, "Minute", 5, 10, 12},
-    {Group::MinuteE, "Minute", 9, 1, 17},
-    {Group::Sekunde, "Sec", 59, 1, 26},
-    {Group::Punkt, "Punkt", 2, 1, 85},
+    {Group::Hours, "Stunde", 12, 1, 0},
+    {Group::MinuteTens, "Minute", 5, 10, 12},
+    {Group::MinuteOnes, "Minute", 9, 1, 17},
+    {Group::Seconds, "Sec", 59, 1, 26},
+    {Group::Dots, "Punkt", 2, 1, 85},
 }};
 
 inline constexpr int kElementCount = 87;
@@ -47,11 +47,16 @@ std::string elementName(ElementId id);
 std::optional<ElementId> elementByName(std::string_view name);
 
 // The hidden readout labels, in the order of the fields they copy.
-enum class LabelId : std::uint8_t { Label1, Label2, Label3, Label5 };
+enum class LabelId : std::uint8_t {
+  HourReadout,
+  MinuteTensReadout,
+  MinuteOnesReadout,
+  SecondsReadout,
+};
 inline constexpr std::array<std::string_view, 4> kLabelNames{"Label1", "Label2", "Label3",
                                                              "Label5"};
 
-enum class TimerId : std::uint8_t { Timer1, Timer2, Timer3 };
+enum class TimerId : std::uint8_t { LightDots, DarkenDots, Refresh };
 
 // When a timer's ticks come.
 enum class TimerTicks : std::uint8_t {

@@ -10,8 +10,8 @@ namespace {
 // Once a second, less the jitter of the ticks that bring each new second.
 constexpr std::chrono::milliseconds kAnnouncePeriod{950};
 
-ClockTime* clockTimeOf(const QWidget* window) {
-  return window->findChild<ClockTime*>(QString(), Qt::FindDirectChildrenOnly);
+AccessibleClock* accessibleClockOf(const QWidget* window) {
+  return window->findChild<AccessibleClock*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // The window: its caption as its name, and the time as its only child.
@@ -34,15 +34,15 @@ class AccessibleClockWindow final : public QAccessibleWidget {
 
  private:
   [[nodiscard]] QAccessibleInterface* clock() const {
-    ClockTime* time = clockTimeOf(widget());
+    AccessibleClock* time = accessibleClockOf(widget());
     return time != nullptr ? QAccessible::queryAccessibleInterface(time) : nullptr;
   }
 };
 
 // The time: read-only, over the whole face.
-class AccessibleClockTime final : public QAccessibleObject {
+class AccessibleTimeElement final : public QAccessibleObject {
  public:
-  explicit AccessibleClockTime(ClockTime* time) : QAccessibleObject(time) {}
+  explicit AccessibleTimeElement(AccessibleClock* time) : QAccessibleObject(time) {}
 
   [[nodiscard]] QAccessibleInterface* parent() const override {
     return QAccessible::queryAccessibleInterface(object()->parent());
@@ -53,7 +53,8 @@ class AccessibleClockTime final : public QAccessibleObject {
     return -1;
   }
   [[nodiscard]] QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? static_cast<const ClockTime*>(object())->text() : QString();
+    return t == QAccessible::Name ? static_cast<const AccessibleClock*>(object())->text()
+                                  : QString();
   }
   [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Clock; }
   [[nodiscard]] QAccessible::State state() const override {
@@ -71,10 +72,10 @@ class AccessibleClockTime final : public QAccessibleObject {
 };
 
 QAccessibleInterface* accessibleClockFactory(const QString& /*className*/, QObject* object) {
-  if (auto* time = qobject_cast<ClockTime*>(object)) return new AccessibleClockTime(time);
+  if (auto* time = qobject_cast<AccessibleClock*>(object)) return new AccessibleTimeElement(time);
   if (object != nullptr && object->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(object);
-    if (widget->isWindow() && clockTimeOf(widget) != nullptr) {
+    if (widget->isWindow() && accessibleClockOf(widget) != nullptr) {
       return new AccessibleClockWindow(widget);
     }
   }
@@ -83,7 +84,7 @@ QAccessibleInterface* accessibleClockFactory(const QString& /*className*/, QObje
 
 }  // namespace
 
-ClockTime::ClockTime(TextSource text, QWidget& window)
+AccessibleClock::AccessibleClock(TextSource text, QWidget& window)
     : QObject(&window),
       text_(std::move(text)),
       listening_(&QAccessible::isActive),
@@ -102,12 +103,12 @@ ClockTime::ClockTime(TextSource text, QWidget& window)
   }
 }
 
-QString ClockTime::text() const {
+QString AccessibleClock::text() const {
   const std::string_view t = text_();
   return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
-void ClockTime::announceChange() {
+void AccessibleClock::announceChange() {
   if (!listening_()) return;
   const std::string_view now = text_();
   if (now == announced_) return;

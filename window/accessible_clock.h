@@ -12,7 +12,7 @@ class QAccessibleEvent;
 // What a screen reader meets in the window: the caption, then the time as the user's format
 // writes it (an element of role Clock). The bars, frames and picture only draw the same time,
 // and the readouts are hidden halves of it: none of them is offered on its own.
-class ClockTime final : public QObject {
+class AccessibleClock final : public QObject {
   Q_OBJECT
 
  public:
@@ -21,7 +21,7 @@ class ClockTime final : public QObject {
   // `window` is the top-level whose one readable element this is: from here on, Qt's
   // accessibility offers the window as its caption with this one element in it, whenever and
   // however often it is asked. `text` may be asked for at once.
-  ClockTime(TextSource text, QWidget& window);
+  AccessibleClock(TextSource text, QWidget& window);
 
   [[nodiscard]] QString text() const;
   // Tells a listening assistive technology that the time changed: at most once a second, and

@@ -16,6 +16,7 @@
 #include "x_session.h"
 
 namespace e2e {
+using namespace harness;
 namespace {
 
 const std::string kCaption = "Tarvello - created by Kestrun - v1.1";

@@ -1,1 +1,0 @@
-#include "lamp_shape.h"
