@@ -1,3 +1,4 @@
+// The UTF-8 character type chosen as glibc and Qt would resolve the environment.
 #include "character_type.h"
 
 #include <langinfo.h>

@@ -1,4 +1,5 @@
 #pragma once
+// The character type made UTF-8 in the environment before Qt starts.
 
 #include <functional>
 #include <optional>

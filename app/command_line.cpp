@@ -1,3 +1,4 @@
+// The command line read against the table of options.
 #include "command_line.h"
 
 #include <array>

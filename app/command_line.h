@@ -1,4 +1,5 @@
 #pragma once
+// The command line: the options, and the text --help prints.
 
 #include <string_view>
 

@@ -1,3 +1,4 @@
+// The desktop's name for the program, from its file name.
 #include "desktop_name.h"
 
 #include <QString>

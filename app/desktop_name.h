@@ -1,4 +1,5 @@
 #pragma once
+// The name the desktop shows for the running program.
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,4 @@
+// The program: reads the command line and the locale, sets the process up, shows the window.
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The Qt platform chosen from the session's displays, and the X socket looked at.
 #include "platform_defaults.h"
 
 #include <sys/socket.h>

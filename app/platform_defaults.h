@@ -1,4 +1,5 @@
 #pragma once
+// Qt platform settings made before the application object exists.
 
 #include <optional>
 #include <string>

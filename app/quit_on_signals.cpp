@@ -1,3 +1,4 @@
+// The signal handlers and the pipe that carries them to the event loop.
 #include "quit_on_signals.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 #pragma once
+// A clean end of the event loop on the signals that end a desktop session.
 
 #include <QObject>
 

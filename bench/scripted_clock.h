@@ -1,4 +1,5 @@
 #pragma once
+// A clock whose every reading is the next tick of one kind, for counting ticks.
 
 #include "time_source.h"
 

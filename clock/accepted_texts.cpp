@@ -1,3 +1,4 @@
+// The accepted texts of each group, and their match.
 #include "accepted_texts.h"
 
 namespace tarvello {

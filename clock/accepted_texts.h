@@ -1,4 +1,5 @@
 #pragma once
+// The setters' tables: which texts light how many elements of a group.
 
 #include <array>
 #include <optional>

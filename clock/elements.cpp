@@ -1,3 +1,4 @@
+// Element names to elements and back, by the table of groups.
 #include "elements.h"
 
 #include <charconv>

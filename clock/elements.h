@@ -1,4 +1,5 @@
 #pragma once
+// The face's elements, groups, readout labels and timers, with their names in the layout.
 
 #include <array>
 #include <chrono>

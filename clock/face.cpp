@@ -1,3 +1,4 @@
+// The count of a group's lit run.
 #include "face.h"
 
 namespace tarvello {

@@ -1,4 +1,5 @@
 #pragma once
+// The state of every element, label and timer, and the three operations that reach the window.
 
 #include <array>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// When the refresh tick can change the face: the wall clock's whole seconds.
 
 #include <ctime>
 

@@ -1,3 +1,4 @@
+// The time format read from glibc's locale data.
 #include "regional_settings.h"
 
 #include <langinfo.h>

@@ -1,4 +1,5 @@
 #pragma once
+// The user's long time format, as the locale's time strings say it.
 
 #include <string>
 #include <string_view>

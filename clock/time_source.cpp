@@ -1,3 +1,4 @@
+// The system's wall clock in the local time zone.
 #include "time_source.h"
 
 #include <time.h>

@@ -1,4 +1,5 @@
 #pragma once
+// Where the clock reads the time of day.
 
 #include <ctime>
 

@@ -1,3 +1,4 @@
+// The time text written into a fixed buffer, and cut into its fields.
 #include "time_text.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The time text in the user's format, and its four field texts.
 
 #include <array>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// Records what a window paints, for tests and benchmarks.
 
 #include <QEvent>
 #include <QPaintEvent>

@@ -1,3 +1,4 @@
+// weston started headless with a runtime folder of its own, and clients on it.
 #include "weston_session.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 #pragma once
+// A Wayland compositor of the caller's own, for the program to run in.
 
 #include <sys/types.h>
 

@@ -1,3 +1,4 @@
+// X servers, window managers and the program started and ended, and the face read.
 #include "x_session.h"
 
 #include <X11/Xatom.h>

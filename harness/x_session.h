@@ -1,4 +1,5 @@
 #pragma once
+// The real program in X servers of the caller's own, and its face read from the screen.
 
 #include <X11/Xlib.h>
 #include <sys/types.h>

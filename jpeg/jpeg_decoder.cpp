@@ -1,3 +1,4 @@
+// libjpeg behind an error handler that returns instead of ending the program.
 #include "jpeg_decoder.h"
 
 #include <array>

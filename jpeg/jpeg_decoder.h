@@ -1,4 +1,5 @@
 #pragma once
+// The picture decoder: JPEG to 8-bit RGB, or an error text.
 
 #include <cstdint>
 #include <span>

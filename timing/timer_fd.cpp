@@ -1,3 +1,4 @@
+// The kernel's wall-clock timer (timerfd), and a stand-in where there is none.
 #include "timer_fd.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #pragma once
+// The system calls of a timer on the wall clock, behind an interface tests can fake.
 
 #include <ctime>
 #include <memory>

@@ -1,3 +1,4 @@
+// Arming for the next whole second, and falling back to a period.
 #include "wall_second_timer.h"
 
 #include <QSocketNotifier>

@@ -1,4 +1,5 @@
 #pragma once
+// A Qt timer that ticks at each whole second of the wall clock.
 
 #include <QObject>
 #include <QTimer>

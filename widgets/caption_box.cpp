@@ -1,3 +1,4 @@
+// The captioned box's etched border and caption.
 #include "caption_box.h"
 
 #include <QPainter>

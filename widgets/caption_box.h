@@ -1,4 +1,5 @@
 #pragma once
+// The captioned box that holds a group of frames.
 
 #include <QGroupBox>
 

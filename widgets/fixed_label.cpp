@@ -1,3 +1,4 @@
+// The fixed label's background and caption.
 #include "fixed_label.h"
 
 #include <QPainter>

@@ -1,4 +1,5 @@
 #pragma once
+// A label that only fixes the window's extent.
 
 #include <QLabel>
 

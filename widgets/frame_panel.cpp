@@ -1,3 +1,4 @@
+// The frame's edge and bevel, and its lamps painted or written as pixels.
 #include "frame_panel.h"
 
 #include <qdrawutil.h>

@@ -1,4 +1,5 @@
 #pragma once
+// A bordered frame and the lamps it holds and draws.
 
 #include <QImage>
 #include <QRect>

@@ -1,3 +1,4 @@
+// The picture decoded from its resource and drawn.
 #include "jpeg_picture.h"
 
 #include <QFile>

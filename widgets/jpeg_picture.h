@@ -1,4 +1,5 @@
 #pragma once
+// The picture widget of the minutes box.
 
 #include <QImage>
 #include <QWidget>

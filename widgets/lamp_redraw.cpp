@@ -1,3 +1,4 @@
+// A tick's changed lamps drawn into the backing store and flushed together.
 #include "lamp_redraw.h"
 
 #include <QBackingStore>

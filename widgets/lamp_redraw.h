@@ -1,4 +1,5 @@
 #pragma once
+// Lamps that changed, drawn straight to the screen.
 
 #include <QObject>
 #include <QRegion>

@@ -1,4 +1,5 @@
 #pragma once
+// The place of a lamp in the stored layout.
 
 #include <QWidget>
 

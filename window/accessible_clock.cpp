@@ -1,3 +1,4 @@
+// The accessible window and its one clock element, and the announcements.
 #include "accessible_clock.h"
 
 #include <QAccessible>

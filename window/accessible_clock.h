@@ -1,4 +1,5 @@
 #pragma once
+// What screen readers meet in the window: the time as one element of role clock.
 
 #include <QObject>
 #include <QString>

@@ -1,3 +1,4 @@
+// The layout's font fitted to the density, and every edge scaled with it.
 #include "layout_scaling.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,5 @@
 #pragma once
+// The stored layout fitted to the screen's density.
 
 #include <QWidget>
 

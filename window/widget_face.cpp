@@ -1,3 +1,4 @@
+// The face's elements, labels and timers found in the window and made.
 #include "widget_face.h"
 
 #include <stdexcept>

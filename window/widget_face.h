@@ -1,4 +1,5 @@
 #pragma once
+// The face on real widgets and Qt timers: the three operations for the window.
 
 #include <QLabel>
 #include <QTimer>

@@ -1,3 +1,4 @@
+// The setters' tables, checked against the rule a reader of the face counts by.
 #include <gtest/gtest.h>
 
 #include <functional>

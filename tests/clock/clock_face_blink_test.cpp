@@ -1,3 +1,4 @@
+// The blink on timers of the test's own: halves, hand-overs and periods.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,7 +140,7 @@ TEST_F(BlinkFixture, ADelayedTickStartsTheNextHalfFromWhenItRan) {
   timers.now = kPeriod;
   timers.deliver(form, TimerId::LightDots);
   timers.now += 1;
-  timers.deliver(form, TimerId::DarkenDots);           // Timer1 now runs, dots dark
+  timers.deliver(form, TimerId::DarkenDots);           // the lighting timer now runs, dots dark
   timers.now = *timers.due(TimerId::LightDots) + 123;  // delivered late
   timers.deliver(form, TimerId::LightDots);
   EXPECT_EQ(timers.due(TimerId::DarkenDots), timers.now + kPeriod);

@@ -1,3 +1,4 @@
+// The refresh tick: what reaches the window for each time and format.
 #include <gtest/gtest.h>
 
 #include "clock_face.h"
@@ -170,7 +171,8 @@ TEST_F(Tick, BlinkHalvesHandOverAndSwitchBothDots) {
   EXPECT_TRUE(face.isEnabled(TimerId::DarkenDots));
   EXPECT_TRUE(face.isVisible(element(Group::Dots, 1)));
   EXPECT_TRUE(face.isVisible(element(Group::Dots, 2)));
-  // Timer2 was running: enabling it again must not reach the window, or it would restart.
+  // The darkening timer was running: enabling it again must not reach the window, or it would
+  // restart.
   ASSERT_EQ(window.changes.size(), 3U);
   EXPECT_EQ(window.changes[0].kind, RecordingBackend::Change::Timer);
   EXPECT_EQ(window.changes[0].index, static_cast<int>(TimerId::LightDots));
@@ -182,8 +184,8 @@ TEST_F(Tick, BlinkHalvesHandOverAndSwitchBothDots) {
   EXPECT_FALSE(face.isVisible(element(Group::Dots, 1)));
   EXPECT_FALSE(face.isVisible(element(Group::Dots, 2)));
   ASSERT_EQ(window.changes.size(), 4U);
-  EXPECT_TRUE(window.changes[0].on);   // Timer1 on
-  EXPECT_FALSE(window.changes[1].on);  // Timer2 off
+  EXPECT_TRUE(window.changes[0].on);   // the lighting timer on
+  EXPECT_FALSE(window.changes[1].on);  // the darkening timer off
 }
 
 TEST_F(Tick, StartsDarkWithEmptyReadouts) {

@@ -1,3 +1,4 @@
+// Element names and the elements they stand for.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,3 +1,4 @@
+// The instants the face can change, and when one has been reached.
 #include "refresh_instants.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Time formats derived from locale strings and read from installed locales.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

@@ -1,3 +1,4 @@
+// The time text's shape and its cut into fields.
 #include <gtest/gtest.h>
 
 #include "time_text.h"

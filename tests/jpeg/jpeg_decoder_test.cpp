@@ -1,3 +1,4 @@
+// The embedded picture decoded, broken and damaged pictures refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// A backend that records every change, and a clock the test sets.
 
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// The real window on the offscreen platform, driven by a clock the test sets.
 
 #include <gtest/gtest.h>
 

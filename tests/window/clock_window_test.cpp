@@ -1,3 +1,4 @@
+// The window built from the layout: elements bound, size, place, font, timers.
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
