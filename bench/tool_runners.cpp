@@ -94,7 +94,8 @@ double mean(const std::vector<double>& v) {
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return std::nan("");
   std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(p * v.size())) - 1)];
+  return v[std::min(v.size() - 1,
+                    static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1)];
 }
 
 }  // namespace bench
