@@ -1,6 +1,7 @@
 // Figures read from the screen: start-up to the first correct face, the latency of each new
 // second, and two days of endurance under a fast fake clock.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <iostream>
@@ -8,6 +9,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 #include "figures.h"
 #include "tool_runners.h"
@@ -19,7 +23,69 @@ namespace {
 using namespace harness;
 using namespace std::chrono_literals;
 
-constexpr int kLatencySeconds = 30;
+// Latency is measured in turns of this many seconds, so that the clock and what it is judged
+// beside see the same noise.
+constexpr int kLatencyRounds = 6;
+constexpr std::chrono::seconds kLatencyRound{5};
+// How much later than the bare timer the clock may paint its new square.
+constexpr double kFloorMargin = 0.3;  // ms
+// Where the seconds strip lies in the face.
+constexpr int kFaceWidth = 489, kFaceHeight = 377, kStripTop = 345;
+
+// A rectangle of the screen; an empty one stands for the whole screen.
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  [[nodiscard]] bool meets(const XRectangle& r) const {
+    return width == 0 ||
+           (r.x < x + width && x < r.x + r.width && r.y < y + height && y < r.y + r.height);
+  }
+};
+
+// How late after each whole second the X server reported the first drawing in `area`: the
+// moment the new second reached the screen. Damage is what the server tells of every drawing
+// as it makes it, so no reading of the screen slows the server down while it is measured.
+std::vector<double> damageLatencies(Display* dpy, const ScreenArea& area,
+                                    std::chrono::seconds span) {
+  int eventBase = 0, errorBase = 0;
+  if (XDamageQueryExtension(dpy, &eventBase, &errorBase) == 0) return {};
+  const Damage damage = XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportRawRectangles);
+  XSync(dpy, False);
+  std::vector<double> ms;
+  std::time_t counted = 0;
+  bool first = true;  // a second already under way when the span began
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < end) {
+    if (XPending(dpy) == 0) {
+      pollfd readable{ConnectionNumber(dpy), POLLIN, 0};
+      poll(&readable, 1, 50);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(dpy, &event);
+    if (event.type != eventBase + XDamageNotify) continue;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (!area.meets(reinterpret_cast<const XDamageNotifyEvent&>(event).area)) continue;
+    if (now.tv_sec == counted) continue;
+    counted = now.tv_sec;
+    if (!std::exchange(first, false)) ms.push_back(static_cast<double>(now.tv_nsec) / 1e6);
+  }
+  XDamageDestroy(dpy, damage);
+  XSync(dpy, False);
+  return ms;
+}
+
+// A difference with its sign.
+std::string difference(double ms) { return (ms < 0 ? "−" : "+") + fixed(std::abs(ms), 2); }
+
+// The numbers a program printed, one a line.
+std::vector<double> samples(const std::string& text) {
+  std::vector<double> v;
+  std::istringstream lines(text);
+  double x = 0;
+  while (lines >> x) v.push_back(x);
+  return v;
+}
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -97,71 +163,89 @@ void startup(ResultsTable& table) {
 }
 
 void latency(ResultsTable& table) {
-  std::cerr << "Latency of the seconds strip over " << kLatencySeconds << " s\n";
-  XServer x;
-  ClockProcess clock(x, {.env = {"TZ=UTC"}});
-  const auto w = waitForWindow(x.connection(), kCaption);
-  if (!w) {
-    table.fail("latency after the second boundary", "the clock showed no window", "< 0.5 ms");
-    return;
-  }
-  usleepFor(1500ms);
-  const auto [ox, oy] = clientOrigin(x.connection(), *w);
-  std::vector<double> latencies;
-  int last = -1;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLatencySeconds);
-  const auto squareLit = [&](int index) {
-    const int sx = ox + 9 + 8 * index + 3, sy = oy + 364;
-    return Capture(x.connection(), sx, sy, 1, 1).at(sx, sy) == 0xFF0000;
-  };
-  while (std::chrono::steady_clock::now() < end) {
-    // Only the square that changes next is read: a reading of one pixel is quick, so the time it
-    // is seen lies close to the time it was shown.
-    int lit = last;
-    if (last < 0) {
-      lit = 0;
-      while (lit < 59 && squareLit(lit)) ++lit;
-    } else if (last < 59) {
-      if (squareLit(last)) lit = last + 1;
-    } else if (!squareLit(0)) {
-      lit = 0;
+  std::cerr << "Latency after each second, the clock beside xclock and beside a bare timer, "
+            << kLatencyRounds << " interleaved rounds of " << kLatencyRound.count() << " s\n";
+  const std::string screenMedian =
+      "latency after the second boundary, on the screen (vs xclock -update 1), median";
+  const std::string screenP99 =
+      "latency after the second boundary, on the screen (vs xclock -update 1), 99th percentile";
+  const std::string programFigure =
+      "latency to the new square's paint, in the program (vs a bare second timer): median / 99th "
+      "percentile";
+  const std::string programBudget = "within " + fixed(kFloorMargin, 1) + " ms of the floor";
+  // Each on an X server of its own, both running throughout, measured in turns: both see the
+  // same noise, and neither measurement disturbs the other's server.
+  XServer clockX;
+  XServer xclockX;
+  ClockProcess clock(clockX, {.env = {"TZ=UTC"}});
+  ClockProcess xclock(xclockX, {.args = {"-update", "1"}, .program = "xclock"});
+  const auto clockWindow = waitForWindow(clockX.connection(), kCaption);
+  const auto xclockWindow = waitForWindow(xclockX.connection(), "xclock");
+  if (!clockWindow || !xclockWindow) {
+    const std::string why = std::string(clockWindow ? "xclock" : "the clock") + " showed no window";
+    table.fail(screenMedian, why, "≤ 1.00 ×");
+    table.fail(screenP99, why, "≤ 1.00 ×");
+  } else {
+    usleepFor(1500ms);
+    const auto [ox, oy] = clientOrigin(clockX.connection(), *clockWindow);
+    const ScreenArea strip{ox, oy + kStripTop, kFaceWidth, kFaceHeight - kStripTop};
+    std::vector<double> clockMs, xclockMs;
+    for (int round = 0; round < kLatencyRounds; ++round) {
+      for (double ms : damageLatencies(clockX.connection(), strip, kLatencyRound)) {
+        clockMs.push_back(ms);
+      }
+      for (double ms : damageLatencies(xclockX.connection(), {}, kLatencyRound)) {
+        xclockMs.push_back(ms);
+      }
     }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (last >= 0 && lit != last && expectedFace(now.tv_sec, "UTC").seconds == lit) {
-      latencies.push_back(static_cast<double>(now.tv_nsec) / 1e6);  // after the second began
+    const auto enough = [](const std::vector<double>& v) {
+      return v.size() >= static_cast<std::size_t>(kLatencyRounds * kLatencyRound.count() / 2);
+    };
+    if (!enough(clockMs) || !enough(xclockMs)) {
+      const std::string why = std::to_string(clockMs.size()) + " new seconds seen of the clock, " +
+                              std::to_string(xclockMs.size()) + " of xclock";
+      table.fail(screenMedian, why, "≤ 1.00 ×");
+      table.fail(screenP99, why, "≤ 1.00 ×");
+    } else {
+      table.add(screenMedian, percentile(clockMs, 0.5), percentile(xclockMs, 0.5), "ms", 1.0);
+      table.add(screenP99 + " (" + std::to_string(clockMs.size()) + " s)",
+                percentile(clockMs, 0.99), percentile(xclockMs, 0.99), "ms", 1.0);
     }
-    last = lit;
-    usleepFor(100us);  // leave the X server time for the clock's own requests
   }
-  // A new square a second: far fewer samples than seconds is a clock that stopped.
-  if (latencies.size() < kLatencySeconds / 2) {
-    table.fail("latency after the second boundary",
-               std::to_string(latencies.size()) + " new squares seen in " +
-                   std::to_string(kLatencySeconds) + " s",
-               "< 0.5 ms");
+
+  // In the program, when the new square is painted, beside what a bare timer on the wall clock
+  // wakes: the part of the latency that is the kernel's and this machine's, not the clock's.
+  XServer driverX;
+  std::vector<double> paintMs, floorMs;
+  const std::string rounds = std::to_string(kLatencyRound.count());
+  for (int round = 0; round < kLatencyRounds; ++round) {
+    for (double ms : samples(output("DISPLAY=" + driverX.display() +
+                                    " QT_QPA_PLATFORM=xcb " TARVELLO_TICK_DRIVER " latency " +
+                                    rounds + " 2>/dev/null"))) {
+      paintMs.push_back(ms);
+    }
+    for (double ms : samples(output(TARVELLO_SECOND_TIMER_FLOOR " " + rounds))) {
+      floorMs.push_back(ms);
+    }
+  }
+  if (paintMs.size() < static_cast<std::size_t>(kLatencyRounds) || floorMs.empty()) {
+    table.fail(programFigure,
+               std::to_string(paintMs.size()) + " paints of a new square, " +
+                   std::to_string(floorMs.size()) + " wakeups of the bare timer",
+               programBudget);
     return;
   }
-  const double median = percentile(latencies, 0.5);
-  table.addAbsolute("latency after the second boundary, on the screen, median",
-                    fixed(median, 2) + " ms", "< 0.5 ms", median < 0.5);
-  const double p99 = percentile(latencies, 0.99);
-  table.addAbsolute("latency after the second boundary, on the screen, 99th percentile (" +
-                        std::to_string(latencies.size()) + " s)",
-                    fixed(p99, 2) + " ms", "< 1 ms", p99 < 1.0);
-  // In the program itself: when the new square is painted, before the X server shows it.
-  std::istringstream inProcess(output("DISPLAY=" + x.display() +
-                                      " QT_QPA_PLATFORM=xcb " TARVELLO_TICK_DRIVER " latency " +
-                                      std::to_string(kLatencySeconds) + " 2>/dev/null"));
-  double paintMedian = 0, paintP99 = 0;
-  if (!(inProcess >> paintMedian >> paintP99) || paintMedian <= 0) {
-    table.fail("latency to the new square's paint, in the program",
-               "the driver reported no paint of a new square", "< 0.5 / 1 ms");
-    return;
-  }
-  table.addAbsolute("latency to the new square's paint, in the program: median / 99th percentile",
-                    fixed(paintMedian, 2) + " / " + fixed(paintP99, 2) + " ms", "< 0.5 / 1 ms",
-                    paintMedian < 0.5 && paintP99 < 1.0);
+  const double median = percentile(paintMs, 0.5);
+  const double p99 = percentile(paintMs, 0.99);
+  const double floorMedian = percentile(floorMs, 0.5);
+  const double floorP99 = percentile(floorMs, 0.99);
+  table.addRow({programFigure, fixed(median, 2) + " / " + fixed(p99, 2) + " ms",
+                fixed(floorMedian, 2) + " / " + fixed(floorP99, 2) + " ms",
+                difference(median - floorMedian) + " / " + difference(p99 - floorP99) + " ms",
+                programBudget,
+                median - floorMedian <= kFloorMargin && p99 - floorP99 <= kFloorMargin, ""});
+  std::cerr << "  " << programFigure << ": " << table.last().clock << " vs "
+            << table.last().reference << "\n";
 }
 
 void endurance(ResultsTable& table) {

@@ -101,11 +101,9 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "latency") == 0) {
     LatencyRecorder recorder(window);
     runEventLoop(count);
-    std::vector<double> ms = recorder.milliseconds;
-    if (ms.empty()) return 1;
-    std::sort(ms.begin(), ms.end());
-    std::printf("%.3f %.3f\n", ms[ms.size() / 2],
-                ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]);
+    // Every sample, one a line: the bench pools the rounds before it takes percentiles.
+    if (recorder.milliseconds.empty()) return 1;
+    for (const double ms : recorder.milliseconds) std::printf("%.3f\n", ms);
     return 0;
   }
   if (std::strcmp(mode, "paints") == 0) {
