@@ -1,8 +1,10 @@
 // The time format read from glibc's locale data.
 #include "regional_settings.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <optional>
@@ -20,9 +22,10 @@ struct Token {
 
 constexpr int kMaxExpansionDepth = 2;  // %r within T_FMT, and nothing deeper
 
-// What strftime prints for %T and %R.
+// What strftime prints for %T and %R, and for %r where the locale has no T_FMT_AMPM.
 constexpr std::string_view kTimeWithSeconds = "%H:%M:%S";
 constexpr std::string_view kTimeWithoutSeconds = "%H:%M";
+constexpr std::string_view kTwelveHourTime = "%I:%M:%S %p";
 
 void tokenize(std::string_view fmt, std::string_view ampm, int depth, std::vector<Token>& out) {
   const auto literal = [&out](std::string_view s) {
@@ -54,7 +57,9 @@ void tokenize(std::string_view fmt, std::string_view ampm, int depth, std::vecto
         tokenize(c == 'T' ? kTimeWithSeconds : kTimeWithoutSeconds, {}, kMaxExpansionDepth, out);
         break;
       case 'r':
-        if (depth < kMaxExpansionDepth) tokenize(ampm, {}, depth + 1, out);
+        if (depth < kMaxExpansionDepth) {
+          tokenize(ampm.empty() ? kTwelveHourTime : ampm, {}, depth + 1, out);
+        }
         break;
       case 'n':
         literal("\n");
@@ -151,6 +156,62 @@ std::string timeLocaleName() {
   return "C";
 }
 
+namespace {
+
+// The locale's character set: CODESET belongs to its character type, not to its time strings.
+std::string codesetOf(const char* name) {
+  locale_t ctype = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+  if (ctype == static_cast<locale_t>(nullptr)) return {};
+  std::string set = nl_langinfo_l(CODESET, ctype);
+  freelocale(ctype);
+  return set;
+}
+
+bool isUtf8Codeset(const std::string& set) {
+  return strcasecmp(set.c_str(), "UTF-8") == 0 || strcasecmp(set.c_str(), "UTF8") == 0;
+}
+
+bool isValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const std::size_t length = lead < 0x80U            ? 1
+                               : (lead >> 5U) == 0x6U  ? 2
+                               : (lead >> 4U) == 0xEU  ? 3
+                               : (lead >> 3U) == 0x1EU ? 4
+                                                       : 0;
+    if (length == 0 || i + length > s.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0U) != 0x80U) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// `text` in the character set `set`, as UTF-8; empty where it cannot be read as such (a screen
+// reader had better say nothing than rubbish).
+std::string toUtf8(const std::string& text, const std::string& set) {
+  if (set.empty() || isUtf8Codeset(set)) return isValidUtf8(text) ? text : std::string();
+  iconv_t convert = iconv_open("UTF-8", set.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string in = text;
+  std::string out(text.size() * 4 + 4, '\0');  // no character takes more than four bytes
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t fromLeft = in.size();
+  std::size_t toLeft = out.size();
+  const bool converted =
+      iconv(convert, &from, &fromLeft, &to, &toLeft) != static_cast<std::size_t>(-1) &&
+      iconv(convert, nullptr, nullptr, &to, &toLeft) != static_cast<std::size_t>(-1);
+  iconv_close(convert);
+  if (!converted || fromLeft != 0) return {};
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+}  // namespace
+
 TimeFormat readRegionalSettings(const std::string& localeName) {
   // An empty name would make newlocale consult the environment again.
   const char* name = localeName.empty() ? "C" : localeName.c_str();
@@ -163,10 +224,12 @@ TimeFormat readRegionalSettings(const std::string& localeName) {
     const char* s = nl_langinfo_l(item, loc);
     return s != nullptr ? s : "";
   };
-  const std::string tFmt = info(T_FMT);
-  const std::string tFmtAmPm = info(T_FMT_AMPM);
-  const std::string am = info(AM_STR);
-  const std::string pm = info(PM_STR);
+  // The strings are in the locale's own character set; the clock speaks UTF-8.
+  const std::string set = codesetOf(name);
+  const std::string tFmt = toUtf8(info(T_FMT), set);
+  const std::string tFmtAmPm = toUtf8(info(T_FMT_AMPM), set);
+  const std::string am = toUtf8(info(AM_STR), set);
+  const std::string pm = toUtf8(info(PM_STR), set);
   freelocale(loc);
   return deriveTimeFormat({tFmt, tFmtAmPm, am, pm});
 }

@@ -25,8 +25,9 @@ struct TimeFormat {
   std::string separator = ":";  // one character, perhaps several bytes of UTF-8
 };
 
-// Longest designator kept, in bytes; keeps the time text in a fixed buffer.
-inline constexpr std::size_t kMaxDesignatorBytes = 32;
+// Longest designator kept, in bytes; keeps the time text in a fixed buffer. Twice the longest
+// any glibc locale has (as_IN's "পূৰ্ব্বাহ্ন", 33 bytes), so that none is cut.
+inline constexpr std::size_t kMaxDesignatorBytes = 64;
 inline constexpr std::size_t kMaxSeparatorBytes = 4;
 
 // Room for designator, space, hour, two separators, minutes and seconds.

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Compiles the locales the tests read into a private folder (no root, no system change):
-# real glibc locales (one of them in ISO-8859-1 as well), and en_PF, an en_US whose time format puts the designator first.
+# real glibc locales (some in legacy character sets as well), and en_PF, an en_US whose time
+# format puts the designator first.
 set -u
 dir=$1
 mkdir -p "$dir"
-locales=(en_US de_DE fi_FI zh_CN ko_KR ta_IN)
+locales=(en_US de_DE fi_FI zh_CN ko_KR ta_IN as_IN gd_GB)
+# Character sets other than UTF-8: locale and character set.
+legacy=(de_DE:ISO-8859-1 el_GR:ISO-8859-7 ar_EG:ISO-8859-6 zh_HK:BIG5-HKSCS)
 for name in "${locales[@]}"; do
   [ -d "$dir/$name.UTF-8" ] || localedef -c -i "$name" -f UTF-8 "$dir/$name.UTF-8" >/dev/null 2>&1 &
 done
-# One whose character set is not UTF-8.
-[ -d "$dir/de_DE.ISO-8859-1" ] || localedef -c -i de_DE -f ISO-8859-1 "$dir/de_DE.ISO-8859-1" >/dev/null 2>&1 &
+for pair in "${legacy[@]}"; do
+  name=${pair%%:*} set=${pair#*:}
+  [ -d "$dir/$name.$set" ] || localedef -c -i "$name" -f "$set" "$dir/$name.$set" >/dev/null 2>&1 &
+done
 if [ ! -d "$dir/en_PF.UTF-8" ]; then
   src="$dir/en_PF.src"
   {
@@ -26,4 +31,4 @@ fi
 wait
 # localedef exits 1 for warnings; what counts is that every locale is there.
 for name in "${locales[@]}" en_PF; do [ -d "$dir/$name.UTF-8" ] || exit 1; done
-[ -d "$dir/de_DE.ISO-8859-1" ] || exit 1
+for pair in "${legacy[@]}"; do [ -d "$dir/${pair%%:*}.${pair#*:}" ] || exit 1; done

@@ -1,11 +1,18 @@
 // Time formats derived from locale strings and read from installed locales.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
 #include "regional_settings.h"
+#include "time_text.h"
 
 namespace tarvello {
 namespace {
@@ -37,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
     Locales, DeriveFormat,
     ::testing::Values(
         LocaleCase{"en_US", {"%r", "%I:%M:%S %p", "AM", "PM"}, true, true, false, "AM", "PM", ":"},
+        // No twelve-hour format of its own: "%r" is then glibc's "%I:%M:%S %p".
+        LocaleCase{"gd_GB", {"%r", "", "m", "f"}, true, true, false, "m", "f", ":"},
         LocaleCase{"de_DE", {"%T", "", "", ""}, true, false, false, "", "", ":"},
         LocaleCase{"fi_FI", {"%H.%M.%S", "", "", ""}, true, false, false, "", "", "."},
         LocaleCase{"ko_KR",
@@ -215,6 +224,65 @@ TEST_F(InstalledLocale, ReadsTheLocalesOwnFormat) {
   const TimeFormat ko = readRegionalSettings("ko_KR.UTF-8");
   EXPECT_EQ(ko.separator, ":");
 }
+
+// What glibc's own strftime writes in a locale, in that locale's character set, converted to
+// UTF-8 by iconv.
+std::string glibcWrites(const std::string& localeName, const char* format, const LocalTime& t) {
+  locale_t loc =
+      newlocale(LC_TIME_MASK | LC_CTYPE_MASK, localeName.c_str(), static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) return "(no locale " + localeName + ")";
+  std::tm tm{};
+  tm.tm_hour = t.hour, tm.tm_min = t.minute, tm.tm_sec = t.second;
+  std::array<char, 256> written{};
+  const std::size_t n = strftime_l(written.data(), written.size(), format, &tm, loc);
+  const std::string set = nl_langinfo_l(CODESET, loc);
+  freelocale(loc);
+  iconv_t convert = iconv_open("UTF-8", set.c_str());
+  std::array<char, 1024> utf8{};
+  char* from = written.data();
+  char* to = utf8.data();
+  std::size_t fromLeft = n, toLeft = utf8.size();
+  const bool ok = iconv(convert, &from, &fromLeft, &to, &toLeft) != static_cast<std::size_t>(-1);
+  iconv_close(convert);
+  return ok ? std::string(utf8.data(), utf8.size() - toLeft) : "(not convertible from " + set + ")";
+}
+
+struct GlibcCase {
+  const char* locale;
+  // What glibc writes that the clock's time text must equal: the locale's time format where the
+  // clock's rule can follow it, else its twelve-hour form (ar_EG names the zone, which the clock
+  // does not show; zh_HK writes 時分秒, which is no one separator).
+  const char* format;
+};
+
+void PrintTo(const GlibcCase& c, std::ostream* os) { *os << c.locale; }
+
+class AsGlibcWritesIt : public InstalledLocale, public ::testing::WithParamInterface<GlibcCase> {};
+
+TEST_P(AsGlibcWritesIt, TheTimeTextIsGlibcsInUtf8) {
+  const TimeFormat format = readRegionalSettings(GetParam().locale);
+  for (const LocalTime t :
+       {LocalTime{7, 7, 5}, LocalTime{19, 7, 5}, LocalTime{0, 0, 0}, LocalTime{12, 0, 0}}) {
+    TimeTextBuffer buffer{};
+    EXPECT_EQ(formatTimeText(t, format, buffer).text,
+              glibcWrites(GetParam().locale, GetParam().format, t))
+        << t.hour << ":" << t.minute << ":" << t.second;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AsGlibcWritesIt,
+                         ::testing::Values(GlibcCase{"el_GR.ISO-8859-7", "%X"},
+                                           GlibcCase{"gd_GB.UTF-8", "%X"},
+                                           GlibcCase{"as_IN.UTF-8", "%X"},
+                                           GlibcCase{"ar_EG.ISO-8859-6", "%I:%M:%S %p"},
+                                           GlibcCase{"zh_HK.BIG5-HKSCS", "%p %I:%M:%S"}),
+                         [](const auto& info) {
+                           std::string name = info.param.locale;
+                           for (char& c : name) {
+                             if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+                           }
+                           return name;
+                         });
 
 TEST_F(InstalledLocale, UnknownOrBrokenLocalesReadAsC) {
   for (const char* name : {"xx_YY.UTF-8", "", "../../etc/passwd", "de_DE.UTF-8@nonsense\n"}) {
