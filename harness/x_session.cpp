@@ -498,6 +498,23 @@ bool holdsWallClockTimer(pid_t pid) {
   return false;
 }
 
+long cpuMs(pid_t pid) {
+  std::string line;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
+  // The fields after the name, which may hold spaces and parentheses itself.
+  const std::size_t name = line.rfind(')');
+  if (name == std::string::npos) return -1;
+  std::istringstream fields(line.substr(name + 2));
+  std::string field;
+  long utime = -1, stime = -1;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  if (utime < 0 || stime < 0) return -1;
+  return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
 long residentKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;

@@ -177,6 +177,10 @@ void movePointer(Display* dpy, int x, int y);
 // process, by thread name.
 std::vector<std::pair<std::string, long>> voluntarySwitches(pid_t pid);
 
+// CPU time a process has used so far, user and system, in ms (at the scheduler tick's
+// resolution); -1 when /proc cannot say.
+long cpuMs(pid_t pid);
+
 // Resident memory of a process, in kB.
 long residentKb(pid_t pid);
 

@@ -33,6 +33,12 @@ class WallSecondTimer final : public QObject {
 
  private:
   void onReadable();
+  // The wall clock has not reached the second the timer was armed for, though the kernel
+  // says it has: wait on real time and look again, arming nothing.
+  void waitForWallClock(timespec now);
+  void onWaited();
+  // The tick of a new second, and the timer armed for the next.
+  void tickAfter(timespec now);
   // Arms for the next whole second after `now`; falls back when the system refuses.
   bool armAfter(timespec now);
   // Arms for `at`; falls back when the system refuses.
@@ -42,6 +48,9 @@ class WallSecondTimer final : public QObject {
   std::unique_ptr<TimerFd> timerFd_;
   QSocketNotifier* notifier_ = nullptr;
   QTimer fallback_;
+  QTimer waitForWallClock_;
   timespec armedFor_{};
+  // An expiry came before the wall clock reached armedFor_, and the timer was armed for it again.
+  bool rearmedEarly_ = false;
   bool active_ = false;
 };

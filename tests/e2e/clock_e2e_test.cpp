@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "x_session.h"
 
@@ -348,6 +349,37 @@ TEST(WallClock, StopAndContinueShowsTheCurrentTimeAtOnce) {
   EXPECT_TRUE(eventually([&] { return showsTimeIn(x.connection(), *w, "UTC"); }, 300ms));
 }
 
+// A wall clock that stands still (libfaketime's "2026-12-19 10:47:23", as testers use it) shows
+// its time and costs what a resting clock costs: no spinning on a second that never comes.
+TEST(WallClock, StandingStillItShowsItsTimeWithoutSpinning) {
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  FakeWallClock wall("2026-12-19 10:47:23");
+  XServer x;
+  ClockProcess clock(x, {.env = wall.environment({"TZ=UTC"})});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  EXPECT_TRUE(eventually([&] {
+    const FaceReading f = readFace(x.connection(), *w);
+    return f.hourBars == 10 && f.minutes == 47 && f.seconds == 23;
+  })) << readFace(x.connection(), *w);
+  const auto wakeups = [&] {
+    long n = 0;
+    for (const auto& [thread, count] : voluntarySwitches(clock.pid())) n += count;
+    return n;
+  };
+  const long cpuBefore = cpuMs(clock.pid());
+  const long wakeupsBefore = wakeups();
+  usleepFor(5s);
+  const long cpu = cpuMs(clock.pid()) - cpuBefore;
+  const long woke = wakeups() - wakeupsBefore;
+  ASSERT_GE(cpuBefore, 0);
+  // The blink's two halves and a few looks at the clock a second; a spinning clock wakes
+  // thousands of times and takes a whole CPU.
+  EXPECT_LE(woke, 5 * 10) << "wakeups in 5 s";
+  EXPECT_LT(cpu, 5 * 20) << "ms of CPU in 5 s";
+  EXPECT_TRUE(clock.running()) << clock.errors();
+}
+
 // A faked clock's steps reach no kernel timer: the tick at the next whole second shows them.
 TEST(WallClock, StepsForwardAndBackShowWithinASecond) {
   if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
@@ -552,15 +584,21 @@ TEST(Looks, AllLitOnTheRealScreen) {
   const auto w = waitForWindow(x.connection(), kCaption);
   ASSERT_TRUE(w) << clock.errors();
   Display* dpy = x.connection();
+  const auto [ox, oy] = clientOrigin(dpy, *w);
+  // The face is judged on the one capture that showed it all lit: the blink may turn between
+  // two captures.
+  std::optional<Capture> lit;
   ASSERT_TRUE(eventually(
       [&] {
-        const FaceReading f = readFace(dpy, *w);
-        return f.hourBars == 12 && f.minutes == 59 && f.seconds == 59 && f.dot1;
+        Capture c(dpy, ox, oy, 489, 377);
+        const FaceReading f = readFaceAt(c, ox, oy);
+        if (f.hourBars != 12 || f.minutes != 59 || f.seconds != 59 || !f.dot1) return false;
+        lit.emplace(std::move(c));
+        return true;
       },
       3s))
       << readFace(dpy, *w);
-  const auto [ox, oy] = clientOrigin(dpy, *w);
-  const Capture c(dpy, ox, oy, 489, 377);
+  const Capture& c = *lit;
   constexpr std::uint32_t kRed = 0xFF0000;
   for (const auto& [left, top] : {std::pair{176, 160}, std::pair{176, 192}}) {
     for (int y = 2; y < 15; ++y) {

@@ -91,6 +91,26 @@ TEST_F(WallTimer, AClockPutBackWhileArmingIsCaughtAtOnce) {
   EXPECT_TRUE(kernel.armed[2] == (timespec{41, 0}));
 }
 
+// A wall clock that stands still (as a faked one can) while the kernel keeps firing for the
+// instant it was armed for: no arming again and again, a few looks a second, and the new second
+// shown soon after the clock moves on.
+TEST_F(WallTimer, AClockThatStandsStillIsWaitedForWithoutSpinning) {
+  kernel.now = {1000, 300'000'000};
+  for (int expiry = 0; expiry < 50; ++expiry) {
+    kernel.fire(R::Expired);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(ticks.count(), 0);
+  EXPECT_EQ(kernel.armed.size(), 2U) << "armed again for the same instant more than once";
+  QTest::qWait(600);
+  EXPECT_EQ(ticks.count(), 0);
+  EXPECT_EQ(kernel.armed.size(), 2U);
+  kernel.now = {1001, 1'000};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() == 1; }, 400));
+  EXPECT_TRUE(kernel.armed.back() == (timespec{1002, 0}));
+  EXPECT_TRUE(timer.followsWallClock());
+}
+
 TEST_F(WallTimer, AFailedReadFallsBackToThePeriodAndKeepsTicking) {
   kernel.fire(R::Failed);
   QCoreApplication::processEvents();
