@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kXSocketDirectory = "/tmp/.X11-unix/X";
-
 // Connects to a Unix socket at `path`, in the abstract namespace when `abstract`.
 bool canConnect(const std::string& path, bool abstract) {
   sockaddr_un address{};
@@ -34,7 +32,8 @@ std::string environment(const char* name) { return qEnvironmentVariable(name).to
 
 }  // namespace
 
-std::optional<std::string> localXSocket(std::string_view display) {
+std::optional<std::string> localXSocket(std::string_view display,
+                                        std::string_view socketDirectory) {
   const std::size_t colon = display.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view host = display.substr(0, colon);
@@ -44,12 +43,12 @@ std::optional<std::string> localXSocket(std::string_view display) {
   if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  return std::string(kXSocketDirectory) + std::string(number);
+  return std::string(socketDirectory) + "/X" + std::string(number);
 }
 
-bool xDisplayReachable(std::string_view display) {
+bool xDisplayReachable(std::string_view display, std::string_view socketDirectory) {
   if (display.empty()) return false;
-  const std::optional<std::string> socket = localXSocket(display);
+  const std::optional<std::string> socket = localXSocket(display, socketDirectory);
   if (!socket) return display.find(':') != std::string_view::npos;
   // Xlib tries the abstract socket first, then the file.
   return canConnect(*socket, /*abstract=*/true) || canConnect(*socket, /*abstract=*/false);

@@ -21,9 +21,15 @@ struct SessionDisplays {
 // its place and its title bar lack a maximise button. Native Wayland otherwise.
 std::optional<std::string> choosePlatform(const SessionDisplays& session);
 
-// The socket of a local X display (":0", ":1.0", "unix:2"), or nothing for a remote one.
-std::optional<std::string> localXSocket(std::string_view display);
+// Where local X servers keep their sockets, each named X and the display's number.
+inline constexpr std::string_view kXSocketDirectory = "/tmp/.X11-unix";
 
-// Whether an X server accepts a connection for DISPLAY; a remote display counts as reachable
-// (Qt will find out).
-bool xDisplayReachable(std::string_view display);
+// The socket of a local X display (":0", ":1.0", "unix:2"), or nothing for a remote one.
+std::optional<std::string> localXSocket(std::string_view display,
+                                        std::string_view socketDirectory = kXSocketDirectory);
+
+// Whether an X server accepts a connection for DISPLAY, on its abstract socket or its file
+// (a server in another network namespace has only the file); a remote display counts as
+// reachable (Qt will find out).
+bool xDisplayReachable(std::string_view display,
+                       std::string_view socketDirectory = kXSocketDirectory);

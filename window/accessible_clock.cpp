@@ -113,7 +113,7 @@ void AccessibleClock::announceChange() {
   if (!listening_()) return;
   const std::string_view now = text_();
   if (now == announced_) return;
-  const auto at = std::chrono::steady_clock::now();
+  const auto at = steadyNow_();
   if (at - lastAnnounced_ < kAnnouncePeriod) return;
   announced_.assign(now);
   lastAnnounced_ = at;

@@ -37,11 +37,15 @@ class AccessibleClock final : public QObject {
     listening_ = listening;
     announce_ = announce;
   }
+  // Where the time between announcements is read: the steady clock unless a test says otherwise.
+  using SteadyNow = std::chrono::steady_clock::time_point (*)();
+  void setSteadyClock(SteadyNow now) { steadyNow_ = now; }
 
  private:
   TextSource text_;
   ListeningCheck listening_;
   Announcer announce_;
+  SteadyNow steadyNow_ = &std::chrono::steady_clock::now;
   std::string announced_;
   std::chrono::steady_clock::time_point lastAnnounced_{};
 };

@@ -1,6 +1,7 @@
 // The setters' tables, checked against the rule a reader of the face counts by.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -85,13 +86,21 @@ class AcceptedText : public SetterTest {};
 
 TEST_P(AcceptedText, LightsARunFromTheFirstElementAndTouchesNoOtherGroup) {
   const SetterCase& c = GetParam();
+  const GroupInfo& info = groupInfo(c.group);
+  // A group starts dark: a text that lights none must darken one lit whole first.
+  const int before = c.lit == 0 ? info.count : 0;
+  if (before > 0) {
+    *fieldOf(form, c.group) = std::to_string(info.count);
+    callSetter(form, c.group);
+    ASSERT_EQ(form.face().litCount(c.group), before);
+    window.changes.clear();
+  }
   *fieldOf(form, c.group) = c.text;
   callSetter(form, c.group);
-  const GroupInfo& info = groupInfo(c.group);
   for (int k = 1; k <= info.count; ++k) {
     EXPECT_EQ(form.face().isVisible(element(c.group, k)), k <= c.lit) << "element " << k;
   }
-  EXPECT_EQ(window.changes.size(), static_cast<std::size_t>(c.lit));
+  EXPECT_EQ(window.changes.size(), static_cast<std::size_t>(std::abs(c.lit - before)));
   for (const auto& change : window.changes) {
     const int k = change.index - info.firstIndex + 1;
     EXPECT_TRUE(k >= 1 && k <= info.count) << "changed element outside the group";

@@ -120,7 +120,8 @@ def announcements(pyatspi, element, seconds=4.5):
         print("FAILED: a second was announced more than once")
         return 1
     for at, name in heard:
-        if name not in session.times_around(at - 1, at):
+        # Heard within the second it names: the announcement follows the new second at once.
+        if name not in session.times_around(at, at):
             print(f"FAILED: announced {name!r} at {time.strftime('%H:%M:%S', time.gmtime(at))}")
             return 1
     print(f"ok: {len(heard)} announcements in {time.time() - began:.1f} s, each a new time")

@@ -1,6 +1,7 @@
 // What a screen reader meets in the window, read through Qt's accessibility interfaces.
 #include <QAccessible>
 #include <QTest>
+#include <chrono>
 #include <vector>
 
 #include "window_fixture.h"
@@ -190,6 +191,43 @@ TEST_F(Accessibility, WhileOneListensANewTimeIsAnnouncedAtMostOnceASecond) {
   refreshAt({10, 47, 25});
   EXPECT_EQ(nameChanges(), 2);
 }
+
+struct GapCase {
+  const char* name;
+  std::chrono::milliseconds gap;  // between the ticks that bring two new seconds
+  bool announced;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
+class AnnouncementGap : public Accessibility, public ::testing::WithParamInterface<GapCase> {
+ protected:
+  static std::chrono::steady_clock::time_point& steadyNow() {
+    static std::chrono::steady_clock::time_point now;
+    return now;
+  }
+};
+
+// The ticks that bring new seconds come a second apart give or take their delivery: one a hair
+// early still announces its second; two within a second (a step of the clock) do not.
+TEST_P(AnnouncementGap, ANewSecondIsAnnouncedWhenItComesAboutASecondAfterTheLast) {
+  using namespace std::chrono_literals;
+  listening() = true;
+  steadyNow() = std::chrono::steady_clock::time_point{} + 1h;
+  window->accessibleClock().setSteadyClock([] { return steadyNow(); });
+  refreshAt({10, 47, 23});
+  ASSERT_EQ(nameChanges(), 1);
+  steadyNow() += GetParam().gap;
+  refreshAt({10, 47, 24});
+  EXPECT_EQ(nameChanges(), GetParam().announced ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, AnnouncementGap,
+    ::testing::Values(GapCase{"AHairUnderASecond", std::chrono::milliseconds(999), true},
+                      GapCase{"AHairOverASecond", std::chrono::milliseconds(1001), true},
+                      GapCase{"HalfASecond", std::chrono::milliseconds(500), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvello::support

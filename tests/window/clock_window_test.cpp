@@ -106,6 +106,39 @@ TEST_F(WindowTest, DoubleDensityDoublesTheFont) {
   EXPECT_EQ(window->font().pixelSize(), 22);
 }
 
+struct DensityCase {
+  double dotsPerInch;
+  int fontPixels;
+  QSize window;
+};
+
+void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.dotsPerInch << " dpi"; }
+
+// The stored layout at a screen's density, as the window fits it: the font's pixel size the
+// layout's scaled and rounded, every edge after the font's text height.
+class Density : public ::testing::TestWithParam<DensityCase> {
+ protected:
+  void SetUp() override {
+    substituteMissingFonts();
+    ui.setupUi(&layout);
+  }
+  QWidget layout;
+  Ui::Form1 ui{};
+};
+
+TEST_P(Density, TheFontIsRoundedAndTheWindowFollowsItsTextHeight) {
+  fitFontToDensity(layout, GetParam().dotsPerInch);
+  EXPECT_EQ(layout.font().pixelSize(), GetParam().fontPixels);
+  scaleLayout(layout, layout.fontMetrics().height(), storedTextHeight(layout));
+  EXPECT_EQ(autoSize(layout), GetParam().window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Density,
+                         ::testing::Values(DensityCase{96, 11, {489, 377}},
+                                           DensityCase{120, 14, {602, 464}},
+                                           DensityCase{144, 17, {752, 580}},
+                                           DensityCase{192, 22, {940, 725}}));
+
 struct ScaleCase {
   int textHeight;
   QRect panel29;
