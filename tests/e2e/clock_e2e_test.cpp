@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,9 +29,22 @@ std::string locpath() {
   return dir != nullptr ? dir : "";
 }
 
+// The clock draws a new second a little after it begins, later on a busy machine: a face that
+// still shows the second before, this soon after it ended, is not behind.
+constexpr auto kDrawingAllowance = 250ms;
+
+// The wall clock's second `ago` before now.
+std::time_t wallSecondAgo(std::chrono::milliseconds ago) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::time_t>(
+      std::floor(static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
+                 std::chrono::duration<double>(ago).count()));
+}
+
 // The face equals the time of one of the instants around the reading.
 ::testing::AssertionResult showsTimeIn(Display* dpy, Window w, const std::string& tz) {
-  const std::time_t before = wallSecond();
+  const std::time_t before = wallSecondAgo(kDrawingAllowance);
   FaceReading face;
   try {
     face = readFace(dpy, w);
