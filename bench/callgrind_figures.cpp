@@ -65,19 +65,22 @@ void instructionsPerTick(ResultsTable& table) {
   }
 }
 
+constexpr int kRunningSeconds = 60;
+
+// What callgrind counted of the whole running clock over a minute, or why nothing.
+struct RunningCount {
+  long total = 0;
+  std::string annotated;  // callgrind_annotate's inclusive counts
+  std::string failure;
+};
+
 // Instructions of the whole running clock over one minute of the wall clock, after 8 s to
 // settle: every kind of change in it as often as it comes (59 new seconds, a new minute, the
 // blink's 120 halves), so the count does not depend on when the run began. callgrind with
-// instrumentation off at the start, turned on and dumped through callgrind_control.
-void instructionsRunning(ResultsTable& table) {
-  constexpr int kSeconds = 60;
-  constexpr int kChanges = 3 * kSeconds;  // the new second and the blink's two halves
-  constexpr long kBudget = 80000;
-  std::cerr << "Instructions per second of the running clock (callgrind, whole process, "
-            << kSeconds << " s)\n";
-  const std::string figure =
-      "instructions per second of the running clock, whole process, over a minute";
-  const std::string budget = "≤ " + std::to_string(kBudget);
+// instrumentation off at the start, turned on and dumped through callgrind_control. On an X
+// server with `resources` (a desktop's Xft.dpi) where given.
+RunningCount countRunning(const std::string& resources) {
+  RunningCount count;
   const std::string out = "/tmp/tarvello-running-callgrind." + std::to_string(getpid());
   // The first dump goes to out.1; callgrind writes `out` itself as the clock ends. Both go.
   const std::string dump = out + ".1";
@@ -87,13 +90,13 @@ void instructionsRunning(ResultsTable& table) {
       for (const std::string& path : paths) std::remove(path.c_str());
     }
   } removeOutput{{out, dump}};
-  XServer x;
+  XServer x(false, "2048x1536x24", resources);
   ClockProcess clock(x, {.env = {"TZ=UTC"},
                          .wrapper = {"valgrind", "--tool=callgrind", "--instr-atstart=no",
                                      "--callgrind-out-file=" + out}});
   if (!waitForWindow(x.connection(), kCaption, 60s)) {
-    table.fail(figure, "the clock under callgrind showed no window", budget);
-    return;
+    count.failure = "the clock under callgrind showed no window";
+    return count;
   }
   usleepFor(8s);
   // Begin half-way through a second, away from its tick.
@@ -106,36 +109,62 @@ void instructionsRunning(ResultsTable& table) {
     return std::system(("callgrind_control " + what + " " + pid + " >/dev/null 2>&1").c_str());
   };
   if (control("--instr=on") != 0) {
-    table.fail(figure, "callgrind_control could not turn collection on", budget);
-    return;
+    count.failure = "callgrind_control could not turn collection on";
+    return count;
   }
-  usleepFor(std::chrono::seconds(kSeconds));
+  usleepFor(std::chrono::seconds(kRunningSeconds));
   const int dumped = control("--dump");
-  const long total = callgrindCount(dump);
-  if (dumped != 0 || total <= 0 || !clock.running()) {
-    table.fail(figure, "callgrind dumped no count (" + std::to_string(total) + ")", budget);
+  count.total = callgrindCount(dump);
+  if (dumped != 0 || count.total <= 0 || !clock.running()) {
+    count.failure = "callgrind dumped no count (" + std::to_string(count.total) + ")";
+    return count;
+  }
+  count.annotated = output("callgrind_annotate --inclusive=yes " + dump);
+  return count;
+}
+
+void instructionsRunning(ResultsTable& table) {
+  constexpr int kChanges = 3 * kRunningSeconds;  // the new second and the blink's two halves
+  constexpr long kBudget = 80000;
+  std::cerr << "Instructions per second of the running clock (callgrind, whole process, "
+            << kRunningSeconds << " s), at one and two device pixels a pixel\n";
+  const std::string figure =
+      "instructions per second of the running clock, whole process, over a minute";
+  const std::string budget = "≤ " + std::to_string(kBudget);
+  const RunningCount single = countRunning("");
+  if (!single.failure.empty()) {
+    table.fail(figure, single.failure, budget);
+  } else {
+    const double perSecond = static_cast<double>(single.total) / kRunningSeconds;
+    const auto share = [&](const std::vector<std::string>& names) {
+      return fixed(100.0 * static_cast<double>(inclusiveCount(single.annotated, names)) /
+                       static_cast<double>(single.total),
+                   0) +
+             " %";
+    };
+    const std::string where =
+        "drawing what changed " + share({"LampRedraw::drawPending()"}) + " (of it the flush " +
+        share({"QBackingStore::flush("}) + "), the ticks " +
+        share({"ClockFace::lightDots() [", "ClockFace::darkenDots() [", "ClockFace::refresh() [",
+               "AccessibleClock::announceChange() ["}) +
+        ", widget repaints " + share({"QWidgetRepaintManager::sync() ["}) +
+        ", the rest the event loop and timers";
+    table.addAbsolute(figure,
+                      fixed(perSecond, 0) + " /s, " +
+                          fixed(static_cast<double>(single.total) / kChanges, 0) +
+                          " per visible change: " + where,
+                      budget, perSecond <= kBudget);
+  }
+  // A desktop at 200 %: four device pixels to each pixel a change writes and sends.
+  const std::string doubled =
+      "instructions per second of the running clock at Xft.dpi 192 (vs the same at 96)";
+  const RunningCount twice = countRunning("Xft.dpi:\t192\n");
+  if (!twice.failure.empty() || !single.failure.empty()) {
+    table.fail(doubled, !twice.failure.empty() ? twice.failure : "no count at 96 dpi", "≤ 1.50 ×");
     return;
   }
-  const double perSecond = static_cast<double>(total) / kSeconds;
-  const std::string annotated = output("callgrind_annotate --inclusive=yes " + dump);
-  const auto share = [&](const std::vector<std::string>& names) {
-    return fixed(100.0 * static_cast<double>(inclusiveCount(annotated, names)) /
-                     static_cast<double>(total),
-                 0) +
-           " %";
-  };
-  const std::string where =
-      "drawing what changed " + share({"LampRedraw::drawPending()"}) + " (of it the flush " +
-      share({"QBackingStore::flush("}) + "), the ticks " +
-      share({"ClockFace::lightDots() [", "ClockFace::darkenDots() [", "ClockFace::refresh() [",
-             "AccessibleClock::announceChange() ["}) +
-      ", widget repaints " + share({"QWidgetRepaintManager::sync() ["}) +
-      ", the rest the event loop and timers";
-  table.addAbsolute(figure,
-                    fixed(perSecond, 0) + " /s, " +
-                        fixed(static_cast<double>(total) / kChanges, 0) +
-                        " per visible change: " + where,
-                    budget, perSecond <= kBudget);
+  table.add(doubled, static_cast<double>(twice.total) / kRunningSeconds,
+            static_cast<double>(single.total) / kRunningSeconds, "/s", 1.5, 0);
 }
 
 }  // namespace

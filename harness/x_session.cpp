@@ -141,11 +141,13 @@ void inZone(const std::string& tz, F f) {
   tzset();
 }
 
-XServer::XServer(bool withWindowManager) {
+XServer::XServer(bool withWindowManager) : XServer(withWindowManager, "1280x1024x24", "") {}
+
+XServer::XServer(bool withWindowManager, const std::string& screen, const std::string& resources) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                 "-nolisten", "tcp", "-noreset"},
+  xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                 "tcp", "-noreset"},
                 baseEnvironment(), fds[1]);
   close(fds[1]);
   std::string number;
@@ -157,6 +159,14 @@ XServer::XServer(bool withWindowManager) {
   dpy_ = XOpenDisplay(display_.c_str());
   if (dpy_ == nullptr) throw std::runtime_error("cannot open " + display_);
   XSetErrorHandler(ignoreXErrors);
+  if (!resources.empty()) {
+    // What xrdb would load: the desktop's settings, Xft.dpi among them.
+    XChangeProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "RESOURCE_MANAGER", False),
+                    XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(dpy_, False);
+  }
   if (withWindowManager) {
     auto env = baseEnvironment();
     env.push_back("DISPLAY=" + display_);

@@ -33,6 +33,9 @@ bool onPath(const std::string& tool);
 class XServer {
  public:
   explicit XServer(bool withWindowManager = false);
+  // With a screen of `screen` ("WxHxDEPTH") and the resources a desktop would load ("Xft.dpi:
+  // 192\n"), for programs that start after it.
+  XServer(bool withWindowManager, const std::string& screen, const std::string& resources);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

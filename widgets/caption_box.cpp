@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "pixel_lines.h"
+
 CaptionBox::CaptionBox(QWidget* parent) : QGroupBox(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -19,11 +21,9 @@ void CaptionBox::paintEvent(QPaintEvent* /*event*/) {
 
   // The border line runs through the middle of the caption's height.
   const int top = fontMetrics().height() / 2;
-  p.setBrush(Qt::NoBrush);
-  p.setPen(pal.color(QPalette::Light));
-  p.drawRect(QRect(1, top, width() - 1, height() - top).adjusted(0, 0, -1, -1));
-  p.setPen(pal.color(QPalette::Dark));
-  p.drawRect(QRect(0, top - 1, width() - 1, height() - top).adjusted(0, 0, -1, -1));
+  // Etched: a light line one pixel below and right of a dark one.
+  fillEdge(p, QRect(1, top, width() - 1, height() - top), pal.color(QPalette::Light));
+  fillEdge(p, QRect(0, top - 1, width() - 1, height() - top), pal.color(QPalette::Dark));
 
   if (title().isEmpty()) return;
   const QRect caption = captionRect();

@@ -1,7 +1,6 @@
 // The frame's edge and bevel, and its lamps painted or written as pixels.
 #include "frame_panel.h"
 
-#include <qdrawutil.h>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "lamp_shape.h"
+#include "pixel_lines.h"
 
 namespace {
 constexpr QRgb kLitColor = qRgb(255, 0, 0);
@@ -145,7 +145,7 @@ void FramePanel::changeEvent(QEvent* event) {
 
 void FramePanel::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  qDrawWinPanel(&p, rect(), palette(), /*sunken=*/true);
+  fillSunkenPanelEdge(p, rect(), palette());
   paintArea(p, event->rect());
 }
 

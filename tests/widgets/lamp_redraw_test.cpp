@@ -115,18 +115,8 @@ TEST_F(Paints, ADotFlipRepaintsOnlyTheDots) {
 // whole window from scratch shows, through every kind of change.
 TEST_F(Paints, WhatIsDrawnStraightToTheScreenIsWhatARepaintDraws) {
   const auto& steps = kSteps;
-  // With two device pixels to a pixel, the frames' one-pixel edges leave device pixels that
-  // nothing paints, which a grab shows as whatever its memory held; the lamps' places are
-  // painted whole at any density.
-  const qreal ratio = window->devicePixelRatio();
-  QRegion compared = window->rect();
-  if (ratio != 1) {
-    compared = QRegion();
-    for (int i = 0; i < kElementCount; ++i) {
-      const QRect place = window->widgets().placeOf({static_cast<std::uint8_t>(i)});
-      compared += QRect(place.topLeft() * ratio, place.size() * ratio);
-    }
-  }
+  // Every device pixel of the window, at whatever density the test runs.
+  const QRegion compared(QRect(QPoint(), window->size() * window->devicePixelRatio()));
   QSignalSpy drawn(&window->widgets().redraw(), &LampRedraw::drawn);
   for (const Step& step : steps) {
     show(step);
