@@ -35,22 +35,18 @@ std::string pixmanRendererOption() {
 
 }  // namespace
 
-WestonSession::WestonSession(bool withXWayland) {
+WestonSession::WestonSession(bool withXWayland, int scale) {
   std::string dir = "/tmp/tarvello-weston-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   runtimeDir_ = dir;
   chmod(dir.c_str(), 0700);
   auto env = baseEnvironment();
   env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
-  std::vector<std::string> argv{"weston",
-                                "--backend=headless-backend.so",
-                                pixmanRendererOption(),
+  std::vector<std::string> argv{"weston", "--backend=headless-backend.so", pixmanRendererOption(),
                                 std::string("--socket=") + kSocket,
-                                "--width=1280",
-                                "--height=1024",
-                                "--idle-time=0",
-                                "--debug",
-                                "--log=" + runtimeDir_ + "/weston.log"};
+                                // In the output's own pixels, shown at `scale` device pixels each.
+                                "--width=1280", "--height=1024", "--scale=" + std::to_string(scale),
+                                "--idle-time=0", "--debug", "--log=" + runtimeDir_ + "/weston.log"};
   if (withXWayland) argv.emplace_back("--xwayland");
   weston_ = spawn(argv, env, -1, runtimeDir_ + "/weston.stderr");
   const bool up = eventually([&] { return std::filesystem::exists(waylandDisplay()); }, 10s);

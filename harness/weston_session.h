@@ -17,7 +17,8 @@ class WestonSession {
   static bool available();
   static bool xwaylandAvailable();
 
-  explicit WestonSession(bool withXWayland);
+  // `scale` device pixels to a pixel on its output (2 for a desktop at 200 %).
+  explicit WestonSession(bool withXWayland, int scale = 1);
   ~WestonSession();
   WestonSession(const WestonSession&) = delete;
   WestonSession& operator=(const WestonSession&) = delete;

@@ -4,11 +4,14 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "weston_session.h"
 #include "x_session.h"
 
 namespace e2e {
@@ -96,6 +99,49 @@ TEST(Density, AtTwiceTheDensityEveryPixelOfTheFaceIsDoubled) {
     return differing == 0;
   });
   EXPECT_EQ(differing, 0) << first;
+}
+
+// The top-left corner of the lit lamps' bounds in a picture, if any is lit.
+std::optional<std::pair<int, int>> litCorner(const Capture& picture) {
+  std::optional<std::pair<int, int>> corner;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (picture.at(x, y) != kRed) continue;
+      corner = corner ? std::pair(std::min(corner->first, x), std::min(corner->second, y))
+                      : std::pair(x, y);
+    }
+  }
+  return corner;
+}
+
+// On native Wayland at an output scale of 2: the compositor places the window where it will; the
+// face is found there by its lit lamps, which at the reference's time stand where the
+// reference's do, and must be the reference doubled.
+TEST(Density, OnWaylandAtScaleTwoEveryPixelOfTheFaceIsDoubled) {
+  if (!WestonSession::available()) GTEST_SKIP() << "weston is not installed";
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  constexpr int kScale = 2;
+  FakeWallClock wall("2026-12-18 10:47:24");
+  WestonSession weston(/*withXWayland=*/false, kScale);
+  ClockProcess clock("", {.env = wall.environment({"WAYLAND_DISPLAY=" + weston.waylandDisplay(),
+                                                   "QT_QPA_PLATFORM=wayland", "TZ=UTC"})});
+  const Capture reference = Capture::fromFile(TARVELLO_REFERENCE_FACE);
+  const auto lit = litCorner(reference);
+  ASSERT_TRUE(lit);
+  int differing = -1;
+  std::string first = "no lamp lit on the output";
+  eventually(
+      [&] {
+        const Capture screen = weston.screenshot();
+        const auto corner = litCorner(screen);
+        if (!corner) return false;
+        differing =
+            pixelsNotDoubled(screen, corner->first - lit->first * kScale,
+                             corner->second - lit->second * kScale, reference, kScale, first);
+        return differing == 0;
+      },
+      15s);
+  EXPECT_EQ(differing, 0) << first << "\n" << clock.errors().substr(0, 2000);
 }
 
 }  // namespace
