@@ -9,6 +9,7 @@ with NumLock off). Orca's debug log holds every utterance as SPEECH OUTPUT: '...
 without a speech synthesiser; the one after the key must be the time the face shows.
 Exit 0 when it is, 77 (skipped) when a tool is missing, 1 otherwise.
 """
+import fcntl
 import os
 import re
 import subprocess
@@ -122,12 +123,17 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    if other_orca():
-        return session.skip(f"an Orca of this user runs already (pid {other_orca()[0]}); Orca "
-                            "starts only once per user")
-    return session.run_in_own_session(__file__, sys.argv[1:], inner,
-                                      tools=(("orca", "orca"), ("openbox", "openbox"),
-                                             ("xdotool", "xdotool")))
+    tools = (("orca", "orca"), ("openbox", "openbox"), ("xdotool", "xdotool"))
+    if os.environ.get(session.INNER):
+        return session.run_in_own_session(__file__, sys.argv[1:], inner, tools=tools)
+    # Orca starts once per user: test suites run side by side take their turns.
+    lock_path = os.path.join(tempfile.gettempdir(), f"tarvello-orca-{os.getuid()}.lock")
+    with open(lock_path, "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if other_orca():
+            return session.skip(f"an Orca of this user runs already (pid {other_orca()[0]}); "
+                                "Orca starts only once per user")
+        return session.run_in_own_session(__file__, sys.argv[1:], inner, tools=tools)
 
 
 if __name__ == "__main__":
