@@ -252,7 +252,9 @@ void endurance(ResultsTable& table) {
   std::cerr << "Endurance: two days compressed 1440 ×\n";
   for (const auto& [name, start] : {std::pair{"day into summer time", "2026-03-28 12:00:00"},
                                     std::pair{"day out of summer time", "2026-10-24 12:00:00"}}) {
-    const EnduranceReport r = runEndurance({start, "Europe/Berlin", 1440, 60s, 500ms, 10s});
+    // On a quiet machine the face follows within a couple of real milliseconds: at 1440 × that
+    // is the few simulated seconds the row gives.
+    const EnduranceReport r = runEndurance({start, "Europe/Berlin", 1440, 60s, 500ms, 10s, 2ms});
     const std::string figure =
         std::string("endurance, 24 h ") + name + ": checkpoints right / memory growth";
     // A checkpoint every half second for a minute: a hundred or so, or the clock did not run.

@@ -590,8 +590,8 @@ EnduranceReport runEndurance(const EnduranceRun& run) {
   // between the spawn and the window: fake(r) = start + (r - t0) * rate. The program is stopped
   // while its face is read, so the face is the time of the instant it was stopped, less a
   // repaint's lag. The first face fixes t0 that closely; every later face must be the time of
-  // its own stop, give or take the two stops' spans: a few simulated seconds at 1440 ×.
-  constexpr double kRepaintLag = 0.002;         // real seconds from a new fake second to its face
+  // its own stop, give or take the two stops' spans and the drawing lag.
+  const double repaintLag = std::chrono::duration<double>(run.drawingLag).count();
   std::optional<std::pair<double, double>> t0;  // earliest and latest
   const auto matchIn = [&](double from, double to, const FaceReading& face) {
     for (auto t = static_cast<std::time_t>(std::floor(from));
@@ -619,7 +619,7 @@ EnduranceReport runEndurance(const EnduranceRun& run) {
     if (!read) continue;
     // The fake seconds the face may show: at first, for any t0 the spawn and window allow.
     const double earliestT0 = t0 ? t0->first : began, latestT0 = t0 ? t0->second : shown;
-    const double from = static_cast<double>(start) + (before - kRepaintLag - latestT0) * run.rate;
+    const double from = static_cast<double>(start) + (before - repaintLag - latestT0) * run.rate;
     const double to = static_cast<double>(start) + (after - earliestT0) * run.rate;
     const std::optional<std::time_t> seen = matchIn(from, to, face);
     ++report.checkpoints;
@@ -633,7 +633,7 @@ EnduranceReport runEndurance(const EnduranceRun& run) {
     } else if (!t0) {
       // The face showed second `seen` at some instant of the reading: t0 lies in that range.
       const double shownFor = static_cast<double>(*seen - start);
-      t0 = std::pair(before - kRepaintLag - (shownFor + 1) / run.rate, after - shownFor / run.rate);
+      t0 = std::pair(before - repaintLag - (shownFor + 1) / run.rate, after - shownFor / run.rate);
     }
     const long rss = residentKb(clock.pid());
     if (!warmed && std::chrono::steady_clock::now() >= warm) {

@@ -197,6 +197,9 @@ struct EnduranceRun {
   std::chrono::milliseconds realDuration{10'000};
   std::chrono::milliseconds every{500};
   std::chrono::milliseconds warmUp{2'000};
+  // How long after a fake second begins its face may still show the one before: the clock's
+  // drawing time, tens of milliseconds on a machine busy with other work.
+  std::chrono::milliseconds drawingLag{25};
 };
 struct EnduranceReport {
   int checkpoints = 0;
