@@ -4,10 +4,11 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <strings.h>
 #include <array>
 #include <cstdlib>
 #include <string_view>
+
+#include "locale_codeset.h"
 
 namespace {
 
@@ -46,19 +47,6 @@ std::string localeOf(const EnvironmentLookup& environment, const char* variable)
   return "C";
 }
 
-// The character set of `name` for `mask`, or nothing when the locale cannot be loaded.
-std::optional<std::string> codeset(const std::string& name, int mask) {
-  locale_t loc = newlocale(mask, name.c_str(), static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return std::nullopt;
-  std::string set = nl_langinfo_l(CODESET, loc);
-  freelocale(loc);
-  return set;
-}
-
-bool isUtf8(const std::string& set) {
-  return strcasecmp(set.c_str(), "UTF-8") == 0 || strcasecmp(set.c_str(), "utf8") == 0;
-}
-
 // "de_DE.ISO-8859-1@euro" -> "de_DE.UTF-8", as Qt builds it.
 std::string utf8Variant(std::string_view name) {
   name = name.substr(0, name.find('@'));
@@ -74,18 +62,19 @@ std::vector<EnvironmentChange> utf8CharacterType(const EnvironmentLookup& enviro
   bool allLoad = true;
   for (std::size_t i = 0; i < kCategories.size(); ++i) {
     locales[i] = localeOf(environment, kCategories[i].variable);
-    allLoad = allLoad && codeset(locales[i], kCategories[i].mask).has_value();
+    allLoad = allLoad && tarvello::localeCodeset(locales[i], kCategories[i].mask).has_value();
   }
   if (!allLoad) locales.fill("C");
-  const std::optional<std::string> set = codeset(locales[0], LC_CTYPE_MASK);
-  if (set && isUtf8(*set)) return {};
+  const std::optional<std::string> set = tarvello::localeCodeset(locales[0], LC_CTYPE_MASK);
+  if (set && tarvello::isUtf8Codeset(*set)) return {};
 
   // Where Qt looks for another character type, in its order.
   std::optional<std::string> utf8;
   for (const std::string& candidate :
        {utf8Variant(locales[0]), std::string("C.UTF-8"), std::string("C.utf8")}) {
-    const std::optional<std::string> candidateSet = codeset(candidate, LC_CTYPE_MASK);
-    if (candidateSet && isUtf8(*candidateSet)) {
+    const std::optional<std::string> candidateSet =
+        tarvello::localeCodeset(candidate, LC_CTYPE_MASK);
+    if (candidateSet && tarvello::isUtf8Codeset(*candidateSet)) {
       utf8 = candidate;
       break;
     }

@@ -4,11 +4,12 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
 
 #include <cstdlib>
 #include <optional>
 #include <vector>
+
+#include "locale_codeset.h"
 
 namespace tarvello {
 namespace {
@@ -158,19 +159,6 @@ std::string timeLocaleName() {
 
 namespace {
 
-// The locale's character set: CODESET belongs to its character type, not to its time strings.
-std::string codesetOf(const char* name) {
-  locale_t ctype = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
-  if (ctype == static_cast<locale_t>(nullptr)) return {};
-  std::string set = nl_langinfo_l(CODESET, ctype);
-  freelocale(ctype);
-  return set;
-}
-
-bool isUtf8Codeset(const std::string& set) {
-  return strcasecmp(set.c_str(), "UTF-8") == 0 || strcasecmp(set.c_str(), "UTF8") == 0;
-}
-
 bool isValidUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
@@ -225,7 +213,7 @@ TimeFormat readRegionalSettings(const std::string& localeName) {
     return s != nullptr ? s : "";
   };
   // The strings are in the locale's own character set; the clock speaks UTF-8.
-  const std::string set = codesetOf(name);
+  const std::string set = localeCodeset(name, LC_CTYPE_MASK).value_or("");
   const std::string tFmt = toUtf8(info(T_FMT), set);
   const std::string tFmtAmPm = toUtf8(info(T_FMT_AMPM), set);
   const std::string am = toUtf8(info(AM_STR), set);
