@@ -50,6 +50,10 @@ void ClockFace::refresh() {
   }
 }
 
+std::string_view ClockFace::readTimeText() {
+  return formatTimeText(clock_.now(), format_, readText_).text;
+}
+
 void ClockFace::lightDots() {
   face_.setEnabled(TimerId::LightDots, false);
   face_.setEnabled(TimerId::DarkenDots, true);

@@ -49,6 +49,9 @@ class ClockFace {
   [[nodiscard]] const FieldTexts& fields() const { return fields_; }
   // The time text of the last refresh, as the user's format writes it; empty before the first.
   [[nodiscard]] std::string_view timeText() const { return shown_.text; }
+  // The time text of the clock as it reads now, the face left as it is (the text stays valid
+  // until the next call).
+  [[nodiscard]] std::string_view readTimeText();
 
  private:
   Face face_;
@@ -57,6 +60,7 @@ class ClockFace {
   FieldTexts fields_;
   TimeTextBuffer text_{};
   TimeText shown_{};
+  TimeTextBuffer readText_{};
   std::optional<LocalTime> lastRead_;
 };
 

@@ -13,7 +13,9 @@
 LampRedraw::LampRedraw(QWidget& window) : QObject(&window), window_(window) {}
 
 void LampRedraw::closeBatch() {
-  if (--batches_ == 0) drawPending();
+  if (--batches_ != 0) return;
+  drawPending();
+  repaintOnly_ = false;
 }
 
 void LampRedraw::changed(FramePanel& frame, int lamp) {
@@ -39,7 +41,7 @@ bool LampRedraw::canDrawDirectly() const {
 
 void LampRedraw::drawPending() {
   if (pending_.empty()) return;
-  if (!canDrawDirectly()) {
+  if (repaintOnly_ || !canDrawDirectly()) {
     for (const Change& c : pending_) c.frame->update(c.area);
     pending_.clear();
     return;

@@ -22,6 +22,9 @@ class LampRedraw : public QObject {
   // once.
   void openBatch() { ++batches_; }
   void closeBatch();
+  // Leaves what changed in the open batch to the window's next paint (one that is about to
+  // come anyway, as when the window is shown again): nothing is drawn twice.
+  void leaveToRepaint() { repaintOnly_ = true; }
   void changed(FramePanel& frame, int lamp);
 
  signals:
@@ -41,5 +44,6 @@ class LampRedraw : public QObject {
   };
   QWidget& window_;
   int batches_ = 0;
+  bool repaintOnly_ = false;
   std::vector<Change> pending_;
 };

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
@@ -37,8 +39,12 @@ ClockWindow::ClockWindow(tarvello::TimeSource& clock, tarvello::TimeFormat forma
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   // First, so that whatever asks for the window's accessible interface meets the clock's.
+  // Asleep, the face is not kept up to date, and the time is read when asked.
   accessibleClock_ = new AccessibleClock(
-      [this] { return clockFace_ != nullptr ? clockFace_->timeText() : std::string_view(); },
+      [this] {
+        if (clockFace_ == nullptr) return std::string_view();
+        return widgets_->isAsleep() ? clockFace_->readTimeText() : clockFace_->timeText();
+      },
       *this);
   substituteMissingFonts();
   // What the layout made is reached by name from here on; the generated pointers go with it.
@@ -58,10 +64,47 @@ ClockWindow::ClockWindow(tarvello::TimeSource& clock, tarvello::TimeFormat forma
   widgets_ = new WidgetFace(*this, makeTimerFd);
   clockFace_ = std::make_unique<tarvello::ClockFace>(*widgets_, clock, std::move(format));
   widgets_->attach({
-      [this] { runHandler(&tarvello::ClockFace::lightDots); },
-      [this] { runHandler(&tarvello::ClockFace::darkenDots); },
-      [this] { refresh(); },
+      [this] { tick(tarvello::TimerId::LightDots, &ClockWindow::lightDots); },
+      [this] { tick(tarvello::TimerId::DarkenDots, &ClockWindow::darkenDots); },
+      [this] { tick(tarvello::TimerId::Refresh, &ClockWindow::refresh); },
   });
+}
+
+bool ClockWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    // Before the window handles it: the paint it brings draws the face of now.
+    if (!unseen()) {
+      wakeUp();
+    } else {
+      widgets_->sleep();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool ClockWindow::unseen() const {
+  // A window never shown has no platform window and runs as made (tests drive it so).
+  const QWindow* handle = windowHandle();
+  return handle != nullptr && !handle->isExposed();
+}
+
+void ClockWindow::tick(tarvello::TimerId timer, void (ClockWindow::*handler)()) {
+  // Waking, the handlers run for the ticks missed.
+  if (!widgets_->isAsleep() && unseen()) {
+    widgets_->sleep(timer);
+    return;
+  }
+  (this->*handler)();
+}
+
+void ClockWindow::wakeUp() {
+  if (!widgets_->isAsleep()) return;
+  const WidgetFace::Batch drawnByTheExpose = widgets_->batchForRepaint();
+  try {
+    widgets_->wake();
+  } catch (const std::exception& e) {
+    reportTickFailure(this, QString::fromUtf8(e.what()));
+  }
 }
 
 void ClockWindow::refresh() {
@@ -84,6 +127,10 @@ void ClockWindow::paintEvent(QPaintEvent* event) {
 
 void ClockWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (QWindow* handle = windowHandle(); handle != watchedWindow_) {
+    handle->installEventFilter(this);
+    watchedWindow_ = handle;
+  }
   // Started minimised, it paints nothing until restored, and the taskbar wants the icon now.
   if (isMinimized() && !startUpFinished_) {
     startUpFinished_ = true;
@@ -94,7 +141,9 @@ void ClockWindow::showEvent(QShowEvent* event) {
 void ClockWindow::finishStartUp() {
   setWindowIcon(programIcon());
   // The clock stays all day: what start-up freed (decoding buffers, the lamp places) goes back
-  // to the system.
+  // to the system, and so do the threads that scaled the picture, which would otherwise each
+  // wake once more to end.
+  QThreadPool::globalInstance()->waitForDone();
   malloc_trim(0);
 }
 

@@ -2,8 +2,10 @@
 // The clock's window: the stored layout fitted to the screen, its widgets handed to the face by
 // name, and the three timers driving the face's handlers.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "accessible_clock.h"
 #include "clock_face.h"
@@ -27,12 +29,22 @@ class ClockWindow : public QWidget {
   [[nodiscard]] WidgetFace& widgets() { return *widgets_; }
 
  protected:
+  // The window's exposure on the screen: hidden from sight, the clock sleeps.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  // A timer's tick: its handler, or, while nobody can see the window, sleep. Asleep, no timer
+  // runs; what the ticks would have done is done on waking (WidgetFace::wake).
+  void tick(tarvello::TimerId timer, void (ClockWindow::*handler)());
+  void lightDots() { runHandler(&tarvello::ClockFace::lightDots); }
+  void darkenDots() { runHandler(&tarvello::ClockFace::darkenDots); }
+  [[nodiscard]] bool unseen() const;
+  // Shown again: the face of now and the blink's phase, drawn by the paint the exposure brings.
+  void wakeUp();
   void runHandler(void (tarvello::ClockFace::*handler)());
   // Once the face is on the screen: the icon, then the memory start-up no longer needs.
   void finishStartUp();
@@ -41,6 +53,7 @@ class ClockWindow : public QWidget {
   // The icon is for the window manager: its eight sizes are decoded once the face is on the
   // screen, not before it.
   bool startUpFinished_ = false;
+  QPointer<QWindow> watchedWindow_;
   WidgetFace* widgets_ = nullptr;
   AccessibleClock* accessibleClock_ = nullptr;
   std::unique_ptr<tarvello::ClockFace> clockFace_;

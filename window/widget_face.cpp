@@ -1,6 +1,7 @@
 // The face's elements, labels and timers found in the window and made.
 #include "widget_face.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
@@ -66,13 +67,81 @@ WidgetFace::WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd)
   }
 }
 
-void WidgetFace::attach(
-    const std::array<std::function<void()>, tarvello::kTimers.size()>& handlers) {
+void WidgetFace::attach(const Handlers& handlers) {
+  handlers_ = handlers;
   for (std::size_t i = 0; i < timers_.size(); ++i) {
-    withTimer(timers_[i], [&](auto& timer) {
-      connect(&timer, &std::remove_reference_t<decltype(timer)>::timeout, this, handlers[i]);
-      startOrFail(timer);
-    });
+    if (QTimer* periodic = timers_[i].periodic) {
+      const std::chrono::milliseconds period = tarvello::kTimers[i].period;
+      connect(periodic, &QTimer::timeout, this, [this, periodic, period, i] {
+        // A first period cut short on waking: the periods go on whole from this tick.
+        if (periodic->intervalAsDuration() != period) periodic->setInterval(period);
+        handlers_[i]();
+      });
+      startOrFail(*periodic);
+    } else {
+      connect(timers_[i].wallSeconds, &WallSecondTimer::timeout, this, handlers_[i]);
+      startOrFail(*timers_[i].wallSeconds);
+    }
+  }
+}
+
+void WidgetFace::sleep(std::optional<tarvello::TimerId> due) {
+  if (asleep_) return;
+  asleep_ = true;
+  sleepingNow_ = steadyNow_();
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    nextTick_[i].reset();
+    if (QTimer* periodic = timers_[i].periodic; periodic != nullptr && periodic->isActive()) {
+      nextTick_[i] = sleepingNow_ + periodic->remainingTimeAsDuration();
+    } else if (timers_[i].wallSeconds != nullptr && timers_[i].wallSeconds->isActive()) {
+      nextTick_[i] = sleepingNow_;
+    }
+    withTimer(timers_[i], [](auto& timer) { timer.stop(); });
+  }
+  if (due && nextTick_[static_cast<std::size_t>(*due)]) {
+    nextTick_[static_cast<std::size_t>(*due)] = sleepingNow_;
+  }
+}
+
+void WidgetFace::wake() {
+  if (!asleep_) return;
+  const auto now = steadyNow_();
+  // The ticks the periodic timers would have had, in order, each handler at its own instant.
+  for (;;) {
+    std::optional<std::size_t> next;
+    int enabled = 0;
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+      if (timers_[i].periodic == nullptr || !nextTick_[i]) continue;
+      ++enabled;
+      if (*nextTick_[i] <= now && (!next || *nextTick_[i] < *nextTick_[*next])) next = i;
+    }
+    if (!next) break;
+    const auto period = tarvello::kTimers[*next].period;
+    auto& at = *nextTick_[*next];
+    // With one timer running, the blink hands over and is back where it was after two ticks:
+    // whole cycles of a long sleep are skipped, not run.
+    if (enabled == 1) at += (now - at) / (2 * period) * (2 * period);
+    sleepingNow_ = at;
+    at += period;
+    handlers_[*next]();
+  }
+  asleep_ = false;
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    if (!nextTick_[i]) continue;
+    if (QTimer* periodic = timers_[i].periodic) {
+      // The rest of the period it is in, to the millisecond above.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*nextTick_[i] - now);
+      periodic->start(std::max(left, std::chrono::milliseconds(0)));
+      if (!periodic->isActive()) {
+        throw std::runtime_error("the system gave no timer for " +
+                                 periodic->objectName().toStdString());
+      }
+    } else {
+      startOrFail(*timers_[i].wallSeconds);
+    }
+  }
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    if (timers_[i].wallSeconds != nullptr && nextTick_[i]) handlers_[i]();
   }
 }
 
@@ -113,9 +182,18 @@ bool WidgetFace::isTimerActive(tarvello::TimerId id) const {
 }
 
 void WidgetFace::enableTimer(tarvello::TimerId id, bool enabled) {
+  const auto i = static_cast<std::size_t>(id);
+  if (asleep_) {
+    // Noted only; a periodic timer enabled now ticks one period after the handler running.
+    if (enabled != nextTick_[i].has_value()) {
+      nextTick_[i] =
+          enabled ? std::optional(sleepingNow_ + tarvello::kTimers[i].period) : std::nullopt;
+    }
+    return;
+  }
   // QTimer::start restarts a running timer; enabling one that runs must leave its period alone.
   if (enabled == isTimerActive(id)) return;
-  withTimer(timers_[static_cast<std::size_t>(id)], [enabled](auto& timer) {
+  withTimer(timers_[i], [enabled](auto& timer) {
     if (enabled) {
       startOrFail(timer);
     } else {

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "face.h"
 #include "frame_panel.h"
@@ -20,13 +22,26 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
 
  public:
   using TimerFdFactory = std::function<std::unique_ptr<TimerFd>()>;
+  using Handlers = std::array<std::function<void()>, tarvello::kTimers.size()>;
+  using SteadyNow = std::chrono::steady_clock::time_point (*)();
 
   // Throws std::runtime_error when the layout lacks an element the face needs.
   explicit WidgetFace(QWidget& window, const TimerFdFactory& makeTimerFd = systemTimerFd);
 
   // Attaches a handler to each timer and starts them, in the table's order. Throws
   // std::runtime_error when the system gives no timer.
-  void attach(const std::array<std::function<void()>, tarvello::kTimers.size()>& handlers);
+  void attach(const Handlers& handlers);
+
+  // Asleep, no timer runs: the face's timers are only noted as enabled or not, and when each
+  // periodic one would tick. `due` is a tick that came and was not handled.
+  void sleep(std::optional<tarvello::TimerId> due = std::nullopt);
+  // Runs the periodic timers' handlers for the ticks they would have had meanwhile, each as if
+  // it had run on time (the blink in the phase it would have reached), starts the timers from
+  // there, and runs the wall-clock timer's handler once: the face as it is now.
+  void wake();
+  [[nodiscard]] bool isAsleep() const { return asleep_; }
+  // Where sleeping and waking read the time: the steady clock unless a test says otherwise.
+  void setSteadyClock(SteadyNow now) { steadyNow_ = now; }
 
   void showElement(tarvello::ElementId element, bool visible) override;
   void setLabelText(tarvello::LabelId label, std::string_view text) override;
@@ -43,7 +58,10 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
   // Draws what changed meanwhile as it ends: one drawing for everything a tick changes.
   class Batch {
    public:
-    explicit Batch(LampRedraw& redraw) : redraw_(redraw) { redraw_.openBatch(); }
+    explicit Batch(LampRedraw& redraw, bool leaveToRepaint = false) : redraw_(redraw) {
+      redraw_.openBatch();
+      if (leaveToRepaint) redraw_.leaveToRepaint();
+    }
     ~Batch() { redraw_.closeBatch(); }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -52,6 +70,8 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
     LampRedraw& redraw_;
   };
   [[nodiscard]] Batch batch() { return Batch(*redraw_); }
+  // A batch whose changes the window's coming paint draws.
+  [[nodiscard]] Batch batchForRepaint() { return Batch(*redraw_, true); }
   [[nodiscard]] LampRedraw& redraw() { return *redraw_; }
 
  private:
@@ -72,4 +92,13 @@ class WidgetFace final : public QObject, public tarvello::FaceBackend {
   std::array<BoundLamp, tarvello::kElementCount> elements_{};
   std::array<QLabel*, tarvello::kLabelNames.size()> labels_{};
   std::array<BoundTimer, tarvello::kTimers.size()> timers_{};
+  Handlers handlers_;
+
+  bool asleep_ = false;
+  SteadyNow steadyNow_ = &std::chrono::steady_clock::now;
+  // Asleep: the instant the periodic timers' handlers are running at, and for each enabled
+  // timer its next tick (a periodic one) or only that it is enabled (the wall clock's).
+  std::chrono::steady_clock::time_point sleepingNow_{};
+  std::array<std::optional<std::chrono::steady_clock::time_point>, tarvello::kTimers.size()>
+      nextTick_{};
 };

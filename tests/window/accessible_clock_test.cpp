@@ -117,6 +117,29 @@ TEST(AccessibleClockWindow, TakesOverFromAnInterfaceQtMadeBefore) {
   }
 }
 
+// Out of sight the face is not kept up to date; what a screen reader asks is still the time.
+TEST_F(Accessibility, AsleepTheNameIsTheTimeWhenAskedAndAnnouncementsWait) {
+  listening() = true;
+  window->widgets().wallSecondTimer(TimerId::Refresh).start();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  refreshAt({10, 0, 0});
+  const int announced = nameChanges();
+  window->hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->widgets().isAsleep(); }, 2000));
+
+  clock.time = {10, 4, 30};
+  EXPECT_EQ(clockName(), "10:04:30");
+  EXPECT_EQ(window->clockFace().face().litCount(Group::MinuteOnes), 0) << "the face was refreshed";
+  QTest::qWait(1100);
+  EXPECT_EQ(nameChanges(), announced) << "announced while asleep";
+
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(nameChanges(), announced + 1) << "not announced on waking";
+  EXPECT_EQ(clockName(), "10:04:30");
+}
+
 struct NameCase {
   const char* name;
   bool twelveHour, leadingZero, designatorFirst;
