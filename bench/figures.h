@@ -26,4 +26,8 @@ void startup(ResultsTable& table);
 void latency(ResultsTable& table);
 void endurance(ResultsTable& table);
 
+// Out of sight (openbox): wakeups minimised, on another desktop and started minimised, and the
+// first frame once shown again, beside xclock.
+void outOfSight(ResultsTable& table);
+
 }  // namespace bench

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
                                                           {"memory", bench::memory},
                                                           {"startup", bench::startup},
                                                           {"latency", bench::latency},
-                                                          {"endurance", bench::endurance}};
+                                                          {"endurance", bench::endurance},
+                                                          {"asleep", bench::outOfSight}};
   const std::vector<std::string> chosen(argv + 1, argv + argc);
   bench::ResultsTable table;
   for (const auto& [name, run] : parts) {

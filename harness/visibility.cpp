@@ -8,6 +8,7 @@
 // clang-format on
 #include <poll.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "x_session.h"
@@ -83,7 +84,16 @@ Reappearance watchReappearance(Display* dpy, Window w, const std::function<void(
   Reappearance seen;
   int eventBase = 0, errorBase = 0;
   if (XDamageQueryExtension(dpy, &eventBase, &errorBase) == 0) return seen;
-  XSelectInput(dpy, w, ExposureMask);
+  // A window its child covers (xclock's shell) gets no exposure of its own: the child's counts.
+  std::vector<Window> watched{w};
+  Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(dpy, w, &rootReturn, &parentReturn, &children, &count) != 0 &&
+      children != nullptr) {
+    watched.insert(watched.end(), children, children + count);
+    XFree(children);
+  }
+  for (Window each : watched) XSelectInput(dpy, each, ExposureMask);
   const Damage damage = XDamageCreate(dpy, w, XDamageReportRawRectangles);
   XSync(dpy, False);
   // What the window drew out of sight, or before this watch, is not its reappearance.
@@ -105,7 +115,8 @@ Reappearance watchReappearance(Display* dpy, Window w, const std::function<void(
     XEvent e;
     XNextEvent(dpy, &e);
     const auto at = Steady::now();
-    if (e.type == Expose && e.xexpose.window == w) {
+    if (e.type == Expose &&
+        std::find(watched.begin(), watched.end(), e.xexpose.window) != watched.end()) {
       if (!exposed) exposed = at;
     } else if (e.type == eventBase + XDamageNotify && exposed) {
       const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
@@ -116,7 +127,7 @@ Reappearance watchReappearance(Display* dpy, Window w, const std::function<void(
   seen.exposed = exposed.has_value();
   if (exposed) seen.exposedAt = *exposed;
   XDamageDestroy(dpy, damage);
-  XSelectInput(dpy, w, NoEventMask);
+  for (Window each : watched) XSelectInput(dpy, each, NoEventMask);
   XSync(dpy, False);
   return seen;
 }

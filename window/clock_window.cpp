@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
@@ -76,7 +77,7 @@ bool ClockWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!unseen()) {
       wakeUp();
     } else {
-      widgets_->sleep();
+      fallAsleep();
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -91,10 +92,17 @@ bool ClockWindow::unseen() const {
 void ClockWindow::tick(tarvello::TimerId timer, void (ClockWindow::*handler)()) {
   // Waking, the handlers run for the ticks missed.
   if (!widgets_->isAsleep() && unseen()) {
-    widgets_->sleep(timer);
+    fallAsleep(timer);
     return;
   }
   (this->*handler)();
+}
+
+void ClockWindow::fallAsleep(std::optional<tarvello::TimerId> due) {
+  widgets_->sleep(due);
+  // Qt's cache of pixmaps (the icon's, the style's) looks every 30 s for what it can let go;
+  // out of sight nothing is drawn from it, and it is made again at the first paint back.
+  QPixmapCache::clear();
 }
 
 void ClockWindow::wakeUp() {

@@ -43,6 +43,7 @@ class ClockWindow : public QWidget {
   void lightDots() { runHandler(&tarvello::ClockFace::lightDots); }
   void darkenDots() { runHandler(&tarvello::ClockFace::darkenDots); }
   [[nodiscard]] bool unseen() const;
+  void fallAsleep(std::optional<tarvello::TimerId> due = std::nullopt);
   // Shown again: the face of now and the blink's phase, drawn by the paint the exposure brings.
   void wakeUp();
   void runHandler(void (tarvello::ClockFace::*handler)());

@@ -5,11 +5,16 @@
 
 Exit 0 when the application "tarvello" offers an element of role clock whose name is the local
 time as the user's locale writes it (under several locales, and LC_ALL, LC_TIME and LANG in
-their order) and announces each new second once while a reader listens, 77 (skipped) when AT-SPI or its Python client is not installed, 1 otherwise. Debian's own
+their order), announces each new second once while a reader listens and, minimised, nothing,
+though its name is still the time when asked; 77 (skipped) when AT-SPI or its Python client is
+not installed, 1 otherwise. Debian's own
 python3 is the one with pyatspi.
 """
+import glob
 import os
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -95,7 +100,9 @@ def inner(binary):
                       "time should stand")
                 return 1
             print(f"ok: the clock reads {name}")
-            return announcements(pyatspi, clocks[0])
+            if announcements(pyatspi, clocks[0]) != 0:
+                return 1
+        return asked_while_minimised(pyatspi, binary)
 
 
 def announcements(pyatspi, element, seconds=4.5):
@@ -126,6 +133,63 @@ def announcements(pyatspi, element, seconds=4.5):
             return 1
     print(f"ok: {len(heard)} announcements in {time.time() - began:.1f} s, each a new time")
     return 0
+
+
+def listen(pyatspi, element, seconds):
+    """The names the element announced while the test listened."""
+    from gi.repository import GLib
+    heard = []
+
+    def on_name(event):
+        if event.source == element:
+            heard.append(event.source.name)
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
+    return heard
+
+
+def asked_while_minimised(pyatspi, binary):
+    """Minimised, the clock sleeps: it announces nothing, and its name is still the time when
+    asked. The wall clock is libfaketime's, standing still and set by the test."""
+    library = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    if not library:
+        print("skipped: minimised (libfaketime is not installed)")
+        return 0
+    with session.desktop(with_window_manager=True) as desk, \
+            tempfile.NamedTemporaryFile("w", prefix="tarvello-faketime-") as wall:
+        def set_wall(stamp):
+            with open(wall.name, "w") as f:
+                f.write(stamp + "\n")
+        set_wall("2026-12-19 10:47:23")
+        desk.update(QT_QPA_PLATFORM="xcb", TZ="UTC", LC_ALL="C", LD_PRELOAD=library[0],
+                    FAKETIME_TIMESTAMP_FILE=wall.name, FAKETIME_NO_CACHE="1",
+                    FAKETIME_DONT_FAKE_MONOTONIC="1")
+        with session.clock(binary, desk) as clock:
+            app = session.find_application(pyatspi, "tarvello", pid=clock.pid)
+            clocks = [e for e in session.elements(app) if session.is_clock(e)] if app else []
+            if not clocks or not session.eventually(lambda: clocks[0].name == "10:47:23", 5):
+                print(f"FAILED: minimised: before, the clock reads "
+                      f"{clocks[0].name if clocks else None!r}, not '10:47:23'")
+                return 1
+            windows = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                      session.CAPTION], env=desk, capture_output=True, text=True,
+                                     timeout=10).stdout.split()
+            subprocess.run(["xdotool", "windowminimize", "--sync", windows[0]], env=desk,
+                           check=True, timeout=10)
+            time.sleep(0.5)
+            set_wall("2026-12-19 11:02:07")
+            heard = listen(pyatspi, clocks[0], 2.0)
+            name = clocks[0].name
+            if heard:
+                print(f"FAILED: minimised, the clock announced {heard}")
+                return 1
+            if name != "11:02:07":
+                print(f"FAILED: minimised, the clock reads {name!r}, the time is '11:02:07'")
+                return 1
+            print("ok: minimised, nothing announced in 2 s, and asked, the clock reads 11:02:07")
+            return 0
 
 
 def main():

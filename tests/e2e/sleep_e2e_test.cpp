@@ -101,8 +101,9 @@ bool dotLit(Display* dpy, std::pair<int, int> origin) {
 }
 
 // Each half of the blink a whole period from the one before, whether or not anyone saw them:
-// back after more than three halves, the dots are in the other half from the one they were in.
-TEST(AsleepBlink, BackAfterThreeHalvesAndMoreTheDotsAreInTheTimersPhase) {
+// back after two halves and more, the dots are in the half the timers reached, which ends when
+// its period does (a wake that only lets the timers run on flips them at once).
+TEST(AsleepBlink, BackAfterTwoHalvesAndMoreTheDotsAreInTheTimersPhase) {
   using namespace std::chrono;
   XServer x(true);
   Display* dpy = x.connection();
@@ -133,11 +134,20 @@ TEST(AsleepBlink, BackAfterThreeHalvesAndMoreTheDotsAreInTheTimersPhase) {
                            duration<double, std::milli>(back.drawings[0].msAfterExposed));
   const auto since = duration_cast<milliseconds>(shown - flipped);
   const auto intoHalf = since % kHalf;
-  ASSERT_TRUE(intoHalf > 60ms && intoHalf < kHalf - 60ms)
+  ASSERT_TRUE(intoHalf > 100ms && intoHalf < kHalf - 100ms)
       << "back " << since.count() << " ms after a flip: too near the next to tell";
   const bool otherHalf = (since / kHalf) % 2 == 1;
   EXPECT_EQ(lit, otherHalf ? was : !was)
       << "back " << since.count() << " ms after the dots went " << (was ? "dark" : "lit");
+  // And the half ends when its timer's period does, not a period after the wake.
+  while (dotLit(dpy, origin) == lit) {
+    ASSERT_LT(steady_clock::now() - shown, 1s) << "the dots stopped blinking";
+    usleepFor(1ms);
+  }
+  const auto ended = duration_cast<milliseconds>(steady_clock::now() - flipped);
+  EXPECT_NEAR(static_cast<double>(ended.count()),
+              static_cast<double>(((since / kHalf) + 1) * kHalf.count()), 60)
+      << "the half back ended " << ended.count() << " ms after the flip";
 }
 
 }  // namespace
