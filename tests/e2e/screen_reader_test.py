@@ -135,19 +135,37 @@ def announcements(pyatspi, element, seconds=4.5):
     return 0
 
 
-def listen(pyatspi, element, seconds):
-    """The names the element announced while the test listened."""
+def wakeups(pid):
+    """The times the process's threads went to sleep and were woken, all threads."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    total += int(line.split()[1])
+    return total
+
+
+def listen(pyatspi, element, seconds, pid):
+    """The names the element announced while the test listened, and the process's wakeups
+    from half a second in (the listener's registration reaches it first) to the end."""
     from gi.repository import GLib
-    heard = []
+    heard, counts = [], []
 
     def on_name(event):
         if event.source == element:
             heard.append(event.source.name)
+
+    def finish():
+        counts.append(wakeups(pid))
+        pyatspi.Registry.stop()
+        return False
     pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
-    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    GLib.timeout_add(500, lambda: counts.append(wakeups(pid)) and False)
+    GLib.timeout_add(int(seconds * 1000), finish)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
-    return heard
+    return heard, counts[-1] - counts[0]
 
 
 def asked_while_minimised(pyatspi, binary):
@@ -180,15 +198,20 @@ def asked_while_minimised(pyatspi, binary):
                            check=True, timeout=10)
             time.sleep(0.5)
             set_wall("2026-12-19 11:02:07")
-            heard = listen(pyatspi, clocks[0], 2.0)
+            heard, woke = listen(pyatspi, clocks[0], 3.5, clock.pid)
             name = clocks[0].name
             if heard:
                 print(f"FAILED: minimised, the clock announced {heard}")
                 return 1
+            if woke != 0:
+                print(f"FAILED: minimised, with a reader listening, the clock woke {woke} times "
+                      "in 3 s")
+                return 1
             if name != "11:02:07":
                 print(f"FAILED: minimised, the clock reads {name!r}, the time is '11:02:07'")
                 return 1
-            print("ok: minimised, nothing announced in 2 s, and asked, the clock reads 11:02:07")
+            print("ok: minimised, with a reader listening, no wakeup and nothing announced in "
+                  "3 s, and asked, the clock reads 11:02:07")
             return 0
 
 
