@@ -1,15 +1,18 @@
-// The face on the real screen at the density of a desktop at 200 %: the 1 × face with every
-// pixel doubled, apart from the glyphs the font draws at the screen's own resolution.
+// The face on the real screen at the densities desktops offer: at 200 % the 1 × face with every
+// pixel doubled, at 125 %, 150 % and 175 % every line through it in the 1 × face's runs; apart
+// from the glyphs the font draws at the screen's own resolution and the picture scaled smooth.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "weston_session.h"
 #include "x_session.h"
@@ -30,6 +33,8 @@ struct Zone {
 
 // The two boxes' captions: glyphs, drawn by the font at the device's resolution.
 constexpr std::array<Zone, 2> kGlyphs{{{16, 8, 60, 14}, {232, 8, 60, 14}}};
+// The picture, scaled smooth from its image.
+constexpr Zone kPicture{232, 24, 201, 305};
 // The dots, in whichever half of the blink the capture met.
 constexpr std::array<Zone, 2> kDots{{{176, 160, 17, 17}, {176, 192, 17, 17}}};
 constexpr std::uint32_t kRed = 0xFF0000;
@@ -100,6 +105,160 @@ TEST(Density, AtTwiceTheDensityEveryPixelOfTheFaceIsDoubled) {
   });
   EXPECT_EQ(differing, 0) << first;
 }
+
+// Where a pixel boundary of the 1 × face falls among device pixels: rounded, half up, as Qt's
+// raster engine fills a rectangle.
+int deviceBoundary(int boundary, double scale) {
+  return static_cast<int>(std::floor(boundary * scale + 0.5));
+}
+
+struct ColourRun {
+  std::uint32_t colour;
+  int length;
+};
+
+// A window's client area as captured from its screen, in its own coordinates.
+struct ClientArea {
+  Capture capture;
+  int left = 0, top = 0;
+  [[nodiscard]] int width() const { return capture.width(); }
+  [[nodiscard]] int height() const { return capture.height(); }
+  [[nodiscard]] std::uint32_t at(int x, int y) const { return capture.at(left + x, top + y); }
+};
+
+// The runs of colour along row (or column) `line` of a client area from `from` to `to`.
+std::vector<ColourRun> runsAlong(const ClientArea& picture, bool row, int line, int from,
+                                 int to) {
+  std::vector<ColourRun> runs;
+  for (int d = from; d < to; ++d) {
+    const std::uint32_t c = row ? picture.at(d, line) : picture.at(line, d);
+    if (!runs.empty() && runs.back().colour == c) {
+      ++runs.back().length;
+    } else {
+      runs.push_back({c, 1});
+    }
+  }
+  return runs;
+}
+
+std::string describe(const std::vector<ColourRun>& runs) {
+  std::ostringstream s;
+  for (const ColourRun& r : runs) s << r.length << "×" << std::hex << r.colour << std::dec << " ";
+  return s.str();
+}
+
+bool leftOut(int x, int y) {
+  return inAny(kGlyphs, x, y) || inAny(kDots, x, y) || kPicture.contains(x, y);
+}
+
+// Every row and every column of the 1 × face, in the stretches clear of glyphs, picture and dots:
+// on the screen at `scale` the same colours in the same order, each run within a device pixel
+// of `scale` times its length. The first line that is not, or none.
+std::optional<std::string> runsDiffer(const ClientArea& face, const ClientArea& screen,
+                                      double scale) {
+  for (const bool row : {true, false}) {
+    const int lines = row ? face.height() : face.width();
+    const int length = row ? face.width() : face.height();
+    for (int line = 0; line < lines; ++line) {
+      for (int from = 0; from < length;) {
+        const auto out = [&](int i) { return row ? leftOut(i, line) : leftOut(line, i); };
+        while (from < length && out(from)) ++from;
+        int to = from;
+        while (to < length && !out(to)) ++to;
+        if (to == from) break;
+        const std::vector<ColourRun> want = runsAlong(face, row, line, from, to);
+        const std::vector<ColourRun> got = runsAlong(screen, row, deviceBoundary(line, scale),
+                                                     deviceBoundary(from, scale),
+                                                     deviceBoundary(to, scale));
+        bool alike = want.size() == got.size();
+        for (std::size_t i = 0; alike && i < want.size(); ++i) {
+          alike = want[i].colour == got[i].colour &&
+                  std::abs(got[i].length - want[i].length * scale) < 1 + 1e-9;
+        }
+        if (!alike) {
+          std::ostringstream s;
+          s << (row ? "row " : "column ") << line << " from " << from << " to " << to
+            << "\n  1 ×: " << describe(want) << "\n  now: " << describe(got);
+          return s.str();
+        }
+        from = to;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The client area of a window on its own screen, once it has the size asked for.
+std::optional<ClientArea> captureClient(Display* dpy, Window w, std::pair<int, int> size) {
+  if (!eventually([&] { return clientSize(dpy, w) == size; })) return std::nullopt;
+  const auto [ox, oy] = clientOrigin(dpy, w);
+  return ClientArea{Capture(dpy, ox, oy, size.first, size.second), ox, oy};
+}
+
+struct FractionalCase {
+  int dotsPerInch;
+  const char* first;   // the time it starts at: its first paint draws it
+  const char* second;  // the time the wall clock is set to: a tick draws it
+};
+
+void PrintTo(const FractionalCase& c, std::ostream* os) {
+  *os << c.dotsPerInch << " dpi from " << c.first;
+}
+
+class FractionalDensity : public ::testing::TestWithParam<FractionalCase> {};
+
+// Beside the same program at 96 dpi on a server of its own, the two wall clocks standing still
+// at the same time and set together: all lit (12:59:59) and nearly all dark (01:00:00), each
+// once from a first paint and once from a tick.
+TEST_P(FractionalDensity, EveryLineHasTheRunsOfTheFaceAtOneTimes) {
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  const FractionalCase& c = GetParam();
+  const double scale = c.dotsPerInch / 96.0;
+  FakeWallClock wall(c.first);
+  XServer one;
+  XServer dense(false, "2048x1536x24", "Xft.dpi:\t" + std::to_string(c.dotsPerInch) + "\n");
+  ClockProcess atOne(one, {.env = wall.environment({"TZ=UTC"})});
+  ClockProcess atDensity(dense, {.env = wall.environment({"TZ=UTC"})});
+  const auto w1 = waitForWindow(one.connection(), kCaption);
+  const auto ws = waitForWindow(dense.connection(), kCaption);
+  ASSERT_TRUE(w1 && ws) << atOne.errors() << atDensity.errors();
+  const std::pair size1 = clientSize(one.connection(), *w1);
+  ASSERT_EQ(size1, std::pair(489, 377));
+  const std::pair sizeS(deviceBoundary(489, scale), deviceBoundary(377, scale));
+  for (const char* time : {c.first, c.second}) {
+    wall.set(time);
+    const bool allLit = std::string(time).substr(11, 2) == "12";
+    const FaceReading shows = allLit ? FaceReading{12, 59, 59} : FaceReading{1, 0, 0};
+    std::optional<std::string> differs = "the 1 × face never showed the time";
+    // Until both show the time and their first frames are on the screen; judged on one pair.
+    eventually([&] {
+      const auto face = captureClient(one.connection(), *w1, size1);
+      const auto screen = captureClient(dense.connection(), *ws, sizeS);
+      if (!face || !screen) return false;
+      FaceReading read = readFaceAt(face->capture, face->left, face->top);
+      read.dot1 = read.dot2 = false;
+      if (read != shows) return false;
+      differs = runsDiffer(*face, *screen, scale);
+      return !differs;
+    });
+    EXPECT_FALSE(differs) << "at " << time << ", " << c.dotsPerInch << " dpi: " << *differs
+                          << "\n(window " << clientSize(dense.connection(), *ws).first << " x "
+                          << clientSize(dense.connection(), *ws).second << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dpi, FractionalDensity,
+    ::testing::Values(FractionalCase{120, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      FractionalCase{120, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
+                      FractionalCase{144, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      FractionalCase{144, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
+                      FractionalCase{168, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      FractionalCase{168, "2026-12-18 13:00:00", "2026-12-18 12:59:59"}),
+    [](const auto& info) {
+      return std::to_string(info.param.dotsPerInch) + "dpiFrom" +
+             (std::string(info.param.first).substr(11, 2) == "12" ? "AllLit" : "NearlyDark");
+    });
 
 // The top-left corner of the lit lamps' bounds in a picture, if any is lit.
 std::optional<std::pair<int, int>> litCorner(const Capture& picture) {
