@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -47,9 +48,20 @@ bool inAny(const std::array<Zone, N>& zones, int x, int y) {
   return false;
 }
 
-// The 1 × pixels whose `scale` × `scale` block on the screen is not all the reference's colour.
-int pixelsNotDoubled(const Capture& screen, int left, int top, const Capture& reference, int scale,
-                     std::string& first) {
+// A window's client area as captured from its screen, in its own coordinates.
+struct ClientArea {
+  Capture capture;
+  int left = 0, top = 0;
+  [[nodiscard]] int width() const { return capture.width(); }
+  [[nodiscard]] int height() const { return capture.height(); }
+  [[nodiscard]] std::uint32_t at(int x, int y) const { return capture.at(left + x, top + y); }
+};
+
+// The 1 × pixels whose `scale` × `scale` block on the screen is not all the reference's colour
+// (a picture read from a file, or a client area).
+template <typename Reference>
+int pixelsNotDoubled(const Capture& screen, int left, int top, const Reference& reference,
+                     int scale, std::string& first) {
   int differing = 0;
   for (int y = 0; y < reference.height(); ++y) {
     for (int x = 0; x < reference.width(); ++x) {
@@ -117,18 +129,8 @@ struct ColourRun {
   int length;
 };
 
-// A window's client area as captured from its screen, in its own coordinates.
-struct ClientArea {
-  Capture capture;
-  int left = 0, top = 0;
-  [[nodiscard]] int width() const { return capture.width(); }
-  [[nodiscard]] int height() const { return capture.height(); }
-  [[nodiscard]] std::uint32_t at(int x, int y) const { return capture.at(left + x, top + y); }
-};
-
 // The runs of colour along row (or column) `line` of a client area from `from` to `to`.
-std::vector<ColourRun> runsAlong(const ClientArea& picture, bool row, int line, int from,
-                                 int to) {
+std::vector<ColourRun> runsAlong(const ClientArea& picture, bool row, int line, int from, int to) {
   std::vector<ColourRun> runs;
   for (int d = from; d < to; ++d) {
     const std::uint32_t c = row ? picture.at(d, line) : picture.at(line, d);
@@ -167,9 +169,9 @@ std::optional<std::string> runsDiffer(const ClientArea& face, const ClientArea& 
         while (to < length && !out(to)) ++to;
         if (to == from) break;
         const std::vector<ColourRun> want = runsAlong(face, row, line, from, to);
-        const std::vector<ColourRun> got = runsAlong(screen, row, deviceBoundary(line, scale),
-                                                     deviceBoundary(from, scale),
-                                                     deviceBoundary(to, scale));
+        const std::vector<ColourRun> got =
+            runsAlong(screen, row, deviceBoundary(line, scale), deviceBoundary(from, scale),
+                      deviceBoundary(to, scale));
         bool alike = want.size() == got.size();
         for (std::size_t i = 0; alike && i < want.size(); ++i) {
           alike = want[i].colour == got[i].colour &&
@@ -259,6 +261,80 @@ INSTANTIATE_TEST_SUITE_P(
       return std::to_string(info.param.dotsPerInch) + "dpiFrom" +
              (std::string(info.param.first).substr(11, 2) == "12" ? "AllLit" : "NearlyDark");
     });
+
+// Adds a RandR monitor to a server's screen ("NAME", "W/mmxH/mm+X+Y").
+bool addMonitor(const XServer& x, const std::string& name, const std::string& geometry) {
+  pid_t pid = spawn({"xrandr", "--setmonitor", name, geometry, "none"},
+                    {"PATH=/usr/bin:/bin", "DISPLAY=" + x.display()});
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// The window moved between two monitors of one screen, the second at twice the density (Qt's
+// per-screen scale factors: what a laptop beside a monitor of another density is): the whole
+// face is drawn again at the new density at once, and its ticks after, beside the same program
+// at 1 × on a server of its own.
+TEST(Density, MovedToAScreenOfTwiceTheDensityTheFaceIsRedrawnDoubledAndBack) {
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  if (!onPath("xrandr")) GTEST_SKIP() << "xrandr is not installed (x11-xserver-utils)";
+  FakeWallClock wall("2026-12-18 12:59:59");
+  XServer one;
+  XServer two(false, "3072x1536x24", "");
+  ASSERT_TRUE(addMonitor(two, "Standard", "1024/270x1536/400+0+0"));
+  ASSERT_TRUE(addMonitor(two, "Dense", "2048/270x1536/200+1024+0"));
+  ClockProcess atOne(one, {.env = wall.environment({"TZ=UTC"})});
+  ClockProcess moved(
+      two, {.env = wall.environment({"TZ=UTC", "QT_SCREEN_SCALE_FACTORS=Standard=1;Dense=2"})});
+  const auto w1 = waitForWindow(one.connection(), kCaption);
+  const auto w = waitForWindow(two.connection(), kCaption);
+  ASSERT_TRUE(w1 && w) << atOne.errors() << moved.errors();
+  Display* dpy = two.connection();
+  const auto faceAtOne = [&] {
+    const auto [ox, oy] = clientOrigin(one.connection(), *w1);
+    return ClientArea{Capture(one.connection(), ox, oy, 489, 377), ox, oy};
+  };
+  // Until the moved window shows the 1 × face at `scale`, judged on one pair: how many pixels not.
+  const auto compare = [&](int scale, std::string& first) {
+    int differing = -1;
+    eventually(
+        [&] {
+          if (clientSize(dpy, *w) != std::pair(489 * scale, 377 * scale)) {
+            first = "the window is " + std::to_string(clientSize(dpy, *w).first) + " wide";
+            return false;
+          }
+          const ClientArea face = faceAtOne();
+          const auto [ox, oy] = clientOrigin(dpy, *w);
+          const Capture screen(dpy, ox, oy, 489 * scale, 377 * scale);
+          differing = pixelsNotDoubled(screen, ox, oy, face, scale, first);
+          return differing == 0;
+        },
+        2s);
+    return differing;
+  };
+  // All lit and all dark by ticks at each density: what a tick draws is made of images of the
+  // frames' interiors, which must be made again for the new density.
+  const auto tickBothWays = [&](int scale, const char* where) {
+    std::string first;
+    for (const char* time : {"2026-12-18 12:59:59", "2026-12-18 13:00:00"}) {
+      wall.set(time);
+      EXPECT_EQ(compare(scale, first), 0) << where << ", a tick to " << time << ": " << first;
+    }
+  };
+  std::string first;
+  ASSERT_EQ(compare(1, first), 0) << "before the move: " << first;
+  tickBothWays(1, "before the move");
+
+  XMoveWindow(dpy, *w, 1200, 100);
+  XFlush(dpy);
+  EXPECT_EQ(compare(2, first), 0) << "moved to the dense monitor: " << first;
+  tickBothWays(2, "on the dense monitor");
+
+  XMoveWindow(dpy, *w, 100, 100);
+  XFlush(dpy);
+  EXPECT_EQ(compare(1, first), 0) << "moved back: " << first;
+  tickBothWays(1, "back");
+}
 
 // The top-left corner of the lit lamps' bounds in a picture, if any is lit.
 std::optional<std::pair<int, int>> litCorner(const Capture& picture) {
