@@ -295,6 +295,7 @@ TEST(Density, MovedToAScreenOfTwiceTheDensityTheFaceIsRedrawnDoubledAndBack) {
     return ClientArea{Capture(one.connection(), ox, oy, 489, 377), ox, oy};
   };
   // Until the moved window shows the 1 × face at `scale`, judged on one pair: how many pixels not.
+  // The blinks of the two run apart: a pair is taken when the dots of both are dark.
   const auto compare = [&](int scale, std::string& first) {
     int differing = -1;
     eventually(
@@ -306,6 +307,11 @@ TEST(Density, MovedToAScreenOfTwiceTheDensityTheFaceIsRedrawnDoubledAndBack) {
           const ClientArea face = faceAtOne();
           const auto [ox, oy] = clientOrigin(dpy, *w);
           const Capture screen(dpy, ox, oy, 489 * scale, 377 * scale);
+          // The dark dots are drawn from their frames' interiors too: judged when both are dark.
+          if (face.at(184, 168) == kRed || screen.at(ox + 184 * scale, oy + 168 * scale) == kRed) {
+            first = "the dots were never dark in both at once";
+            return false;
+          }
           differing = pixelsNotDoubled(screen, ox, oy, face, scale, first);
           return differing == 0;
         },
@@ -316,6 +322,9 @@ TEST(Density, MovedToAScreenOfTwiceTheDensityTheFaceIsRedrawnDoubledAndBack) {
   // frames' interiors, which must be made again for the new density.
   const auto tickBothWays = [&](int scale, const char* where) {
     std::string first;
+    // A whole blink cycle first: the dots lit and darkened by ticks at this density.
+    usleepFor(1100ms);
+    EXPECT_EQ(compare(scale, first), 0) << where << ", a blink cycle on: " << first;
     for (const char* time : {"2026-12-18 12:59:59", "2026-12-18 13:00:00"}) {
       wall.set(time);
       EXPECT_EQ(compare(scale, first), 0) << where << ", a tick to " << time << ": " << first;
