@@ -197,28 +197,32 @@ std::optional<ClientArea> captureClient(Display* dpy, Window w, std::pair<int, i
   return ClientArea{Capture(dpy, ox, oy, size.first, size.second), ox, oy};
 }
 
-struct FractionalCase {
+struct DensityCase {
   int dotsPerInch;
   const char* first;   // the time it starts at: its first paint draws it
   const char* second;  // the time the wall clock is set to: a tick draws it
 };
 
-void PrintTo(const FractionalCase& c, std::ostream* os) {
+void PrintTo(const DensityCase& c, std::ostream* os) {
   *os << c.dotsPerInch << " dpi from " << c.first;
 }
 
-class FractionalDensity : public ::testing::TestWithParam<FractionalCase> {};
+class AtDensity : public ::testing::TestWithParam<DensityCase> {};
 
 // Beside the same program at 96 dpi on a server of its own, the two wall clocks standing still
 // at the same time and set together: all lit (12:59:59) and nearly all dark (01:00:00), each
-// once from a first paint and once from a tick.
-TEST_P(FractionalDensity, EveryLineHasTheRunsOfTheFaceAtOneTimes) {
+// once from a first paint and once from a tick. Every line has the 1 × face's runs; at a whole
+// density every pixel is a block of its colour besides.
+TEST_P(AtDensity, TheFaceFollowsTheOneTimesFace) {
   if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
-  const FractionalCase& c = GetParam();
+  const DensityCase& c = GetParam();
+  const bool whole = c.dotsPerInch % 96 == 0;
   const double scale = c.dotsPerInch / 96.0;
   FakeWallClock wall(c.first);
   XServer one;
-  XServer dense(false, "2048x1536x24", "Xft.dpi:\t" + std::to_string(c.dotsPerInch) + "\n");
+  // Room for the window at its place, both scaled.
+  const std::string screen = c.dotsPerInch > 192 ? "3072x2304x24" : "2048x1536x24";
+  XServer dense(false, screen, "Xft.dpi:\t" + std::to_string(c.dotsPerInch) + "\n");
   ClockProcess atOne(one, {.env = wall.environment({"TZ=UTC"})});
   ClockProcess atDensity(dense, {.env = wall.environment({"TZ=UTC"})});
   const auto w1 = waitForWindow(one.connection(), kCaption);
@@ -241,6 +245,13 @@ TEST_P(FractionalDensity, EveryLineHasTheRunsOfTheFaceAtOneTimes) {
       read.dot1 = read.dot2 = false;
       if (read != shows) return false;
       differs = runsDiffer(*face, *screen, scale);
+      if (!differs && whole) {
+        std::string first;
+        if (pixelsNotDoubled(screen->capture, screen->left, screen->top, *face, c.dotsPerInch / 96,
+                             first) != 0) {
+          differs = "not every pixel a block: " + first;
+        }
+      }
       return !differs;
     });
     EXPECT_FALSE(differs) << "at " << time << ", " << c.dotsPerInch << " dpi: " << *differs
@@ -250,13 +261,17 @@ TEST_P(FractionalDensity, EveryLineHasTheRunsOfTheFaceAtOneTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dpi, FractionalDensity,
-    ::testing::Values(FractionalCase{120, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
-                      FractionalCase{120, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
-                      FractionalCase{144, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
-                      FractionalCase{144, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
-                      FractionalCase{168, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
-                      FractionalCase{168, "2026-12-18 13:00:00", "2026-12-18 12:59:59"}),
+    Dpi, AtDensity,
+    ::testing::Values(DensityCase{120, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      DensityCase{120, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
+                      DensityCase{144, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      DensityCase{144, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
+                      DensityCase{168, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      DensityCase{168, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
+                      DensityCase{192, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      DensityCase{192, "2026-12-18 13:00:00", "2026-12-18 12:59:59"},
+                      DensityCase{288, "2026-12-18 12:59:59", "2026-12-18 13:00:00"},
+                      DensityCase{288, "2026-12-18 13:00:00", "2026-12-18 12:59:59"}),
     [](const auto& info) {
       return std::to_string(info.param.dotsPerInch) + "dpiFrom" +
              (std::string(info.param.first).substr(11, 2) == "12" ? "AllLit" : "NearlyDark");
