@@ -375,7 +375,8 @@ std::optional<std::pair<int, int>> litCorner(const Capture& picture) {
 
 // On native Wayland at an output scale of 2: the compositor places the window where it will; the
 // face is found there by its lit lamps, which at the reference's time stand where the
-// reference's do, and must be the reference doubled.
+// reference's do, and must be the reference doubled; then, all lit and nearly dark by ticks,
+// the doubled face of the same program at 1 × on an X server of its own.
 TEST(Density, OnWaylandAtScaleTwoEveryPixelOfTheFaceIsDoubled) {
   if (!WestonSession::available()) GTEST_SKIP() << "weston is not installed";
   if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
@@ -389,18 +390,36 @@ TEST(Density, OnWaylandAtScaleTwoEveryPixelOfTheFaceIsDoubled) {
   ASSERT_TRUE(lit);
   int differing = -1;
   std::string first = "no lamp lit on the output";
+  std::pair<int, int> origin;
   eventually(
       [&] {
         const Capture screen = weston.screenshot();
         const auto corner = litCorner(screen);
         if (!corner) return false;
-        differing =
-            pixelsNotDoubled(screen, corner->first - lit->first * kScale,
-                             corner->second - lit->second * kScale, reference, kScale, first);
+        origin = {corner->first - lit->first * kScale, corner->second - lit->second * kScale};
+        differing = pixelsNotDoubled(screen, origin.first, origin.second, reference, kScale, first);
         return differing == 0;
       },
       15s);
-  EXPECT_EQ(differing, 0) << first << "\n" << clock.errors().substr(0, 2000);
+  ASSERT_EQ(differing, 0) << first << "\n" << clock.errors().substr(0, 2000);
+
+  XServer one;
+  ClockProcess atOne(one, {.env = wall.environment({"TZ=UTC"})});
+  const auto w1 = waitForWindow(one.connection(), kCaption);
+  ASSERT_TRUE(w1) << atOne.errors();
+  for (const char* time : {"2026-12-18 12:59:59", "2026-12-18 13:00:00"}) {
+    wall.set(time);
+    eventually([&] {
+      const auto [ox, oy] = clientOrigin(one.connection(), *w1);
+      const ClientArea face{Capture(one.connection(), ox, oy, 489, 377), ox, oy};
+      // Either half of the blink passes where the reference's dots are dark.
+      if (face.at(184, 168) == kRed) return false;
+      const Capture screen = weston.screenshot();
+      differing = pixelsNotDoubled(screen, origin.first, origin.second, face, kScale, first);
+      return differing == 0;
+    });
+    EXPECT_EQ(differing, 0) << "a tick to " << time << ": " << first;
+  }
 }
 
 }  // namespace
