@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ enum class OutOfSight {
   StartedMinimised,  // the program's own -iconic
 };
 std::string name(OutOfSight where);
+// How a test names it.
+inline void PrintTo(OutOfSight where, std::ostream* os) { *os << name(where); }
 
 // Takes a window out of sight (StartedMinimised: the program did), with openbox managing it;
 // true once the window manager says it is so.
