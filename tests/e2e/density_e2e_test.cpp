@@ -118,6 +118,41 @@ TEST(Density, AtTwiceTheDensityEveryPixelOfTheFaceIsDoubled) {
   EXPECT_EQ(differing, 0) << first;
 }
 
+// At 1 × the face is the README's screenshot, every pixel, glyphs and picture too (taken when
+// its dots are in the screenshot's half of the blink).
+TEST(Density, AtOneTheFaceIsTheScreenshotPixelForPixel) {
+  if (!FakeWallClock::available()) GTEST_SKIP() << "libfaketime is not installed";
+  FakeWallClock wall("2026-12-18 10:47:24");
+  XServer x;
+  ClockProcess clock(x, {.env = wall.environment({"TZ=UTC"})});
+  const auto w = waitForWindow(x.connection(), kCaption);
+  ASSERT_TRUE(w) << clock.errors();
+  const Capture reference = Capture::fromFile(TARVELLO_REFERENCE_FACE);
+  Display* dpy = x.connection();
+  ASSERT_EQ(clientSize(dpy, *w), std::pair(reference.width(), reference.height()));
+  const auto [ox, oy] = clientOrigin(dpy, *w);
+  int differing = -1;
+  std::string first;
+  eventually([&] {
+    const Capture screen(dpy, ox, oy, reference.width(), reference.height());
+    if ((screen.at(ox + 184, oy + 168) == kRed) != (reference.at(184, 168) == kRed)) return false;
+    differing = 0;
+    for (int y = 0; y < reference.height(); ++y) {
+      for (int px = 0; px < reference.width(); ++px) {
+        if (screen.at(ox + px, oy + y) == reference.at(px, y)) continue;
+        if (differing++ == 0) {
+          std::ostringstream s;
+          s << "first at " << px << "," << y << ": " << std::hex << reference.at(px, y)
+            << " wanted, " << screen.at(ox + px, oy + y) << " shown";
+          first = s.str();
+        }
+      }
+    }
+    return differing == 0;
+  });
+  EXPECT_EQ(differing, 0) << first;
+}
+
 // Where a pixel boundary of the 1 × face falls among device pixels: rounded, half up, as Qt's
 // raster engine fills a rectangle.
 int deviceBoundary(int boundary, double scale) {

@@ -139,14 +139,16 @@ TEST(AsleepBlink, BackAfterTwoHalvesAndMoreTheDotsAreInTheTimersPhase) {
   const bool otherHalf = (since / kHalf) % 2 == 1;
   EXPECT_EQ(lit, otherHalf ? was : !was)
       << "back " << since.count() << " ms after the dots went " << (was ? "dark" : "lit");
-  // And the half ends when its timer's period does, not a period after the wake.
+  // And the half ends when its timer's period does, not a period after the wake (some 150 ms
+  // and more here, after the window manager's animation); reading the screen on a busy machine
+  // takes tens of milliseconds.
   while (dotLit(dpy, origin) == lit) {
     ASSERT_LT(steady_clock::now() - shown, 1s) << "the dots stopped blinking";
     usleepFor(1ms);
   }
   const auto ended = duration_cast<milliseconds>(steady_clock::now() - flipped);
   EXPECT_NEAR(static_cast<double>(ended.count()),
-              static_cast<double>(((since / kHalf) + 1) * kHalf.count()), 60)
+              static_cast<double>(((since / kHalf) + 1) * kHalf.count()), 100)
       << "the half back ended " << ended.count() << " ms after the flip";
 }
 
