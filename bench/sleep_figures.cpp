@@ -121,8 +121,9 @@ FirstFrames firstFramesBack(ClockProcess::Options options, const std::string& ti
       FaceReading face = readFace(dpy, *s.window);
       face.dot1 = face.dot2 = false;
       bool right = false;
-      for (std::time_t t = before; t <= wallSecond(); ++t)
+      for (std::time_t t = before; t <= wallSecond(); ++t) {
         right = right || face == expectedFace(t, "UTC");
+      }
       if (!right) ++out.wrongFaces;
     }
     usleepFor(500ms);

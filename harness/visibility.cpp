@@ -82,11 +82,14 @@ long wakeups(pid_t pid) {
 Reappearance watchReappearance(Display* dpy, Window w, const std::function<void()>& show,
                                std::chrono::milliseconds span) {
   Reappearance seen;
-  int eventBase = 0, errorBase = 0;
+  int eventBase = 0;
+  int errorBase = 0;
   if (XDamageQueryExtension(dpy, &eventBase, &errorBase) == 0) return seen;
   // A window its child covers (xclock's shell) gets no exposure of its own: the child's counts.
   std::vector<Window> watched{w};
-  Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+  Window rootReturn = 0;
+  Window parentReturn = 0;
+  Window* children = nullptr;
   unsigned int count = 0;
   if (XQueryTree(dpy, w, &rootReturn, &parentReturn, &children, &count) != 0 &&
       children != nullptr) {

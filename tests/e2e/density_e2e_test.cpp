@@ -42,10 +42,7 @@ constexpr std::uint32_t kRed = 0xFF0000;
 
 template <std::size_t N>
 bool inAny(const std::array<Zone, N>& zones, int x, int y) {
-  for (const Zone& z : zones) {
-    if (z.contains(x, y)) return true;
-  }
-  return false;
+  return std::ranges::any_of(zones, [&](const Zone& z) { return z.contains(x, y); });
 }
 
 // A window's client area as captured from its screen, in its own coordinates.
@@ -106,7 +103,10 @@ TEST(Density, AtTwiceTheDensityEveryPixelOfTheFaceIsDoubled) {
            std::pair(reference.width() * kScale, reference.height() * kScale);
   })) << clientSize(dpy, *w).first
       << " x " << clientSize(dpy, *w).second;
-  const auto [ox, oy] = clientOrigin(dpy, *w);
+  // Named, not bound: the lambda below uses them.
+  const std::pair<int, int> origin = clientOrigin(dpy, *w);
+  const int ox = origin.first;
+  const int oy = origin.second;
   int differing = -1;
   std::string first;
   // Until the first frame is on the screen; judged on one capture.
@@ -130,7 +130,10 @@ TEST(Density, AtOneTheFaceIsTheScreenshotPixelForPixel) {
   const Capture reference = Capture::fromFile(TARVELLO_REFERENCE_FACE);
   Display* dpy = x.connection();
   ASSERT_EQ(clientSize(dpy, *w), std::pair(reference.width(), reference.height()));
-  const auto [ox, oy] = clientOrigin(dpy, *w);
+  // Named, not bound: the lambda below uses them.
+  const std::pair<int, int> origin = clientOrigin(dpy, *w);
+  const int ox = origin.first;
+  const int oy = origin.second;
   int differing = -1;
   std::string first;
   eventually([&] {
