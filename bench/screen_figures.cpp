@@ -215,18 +215,20 @@ void latency(ResultsTable& table) {
 
   // In the program, when the new square is painted, beside what a bare timer on the wall clock
   // wakes: the part of the latency that is the kernel's and this machine's, not the clock's.
+  // The two run over the same seconds, so that each second's noise meets both; as long as the
+  // screen's turns of both take, for as many samples as a 99th percentile can use.
   XServer driverX;
   std::vector<double> paintMs, floorMs;
-  const std::string rounds = std::to_string(kLatencyRound.count());
-  for (int round = 0; round < kLatencyRounds; ++round) {
-    for (double ms : samples(output("DISPLAY=" + driverX.display() +
-                                    " QT_QPA_PLATFORM=xcb " TARVELLO_TICK_DRIVER " latency " +
-                                    rounds + " 2>/dev/null"))) {
-      paintMs.push_back(ms);
-    }
-    for (double ms : samples(output(TARVELLO_SECOND_TIMER_FLOOR " " + rounds))) {
-      floorMs.push_back(ms);
-    }
+  const std::string seconds = std::to_string(2 * kLatencyRounds * kLatencyRound.count());
+  const std::string both =
+      output("f=$(mktemp) && { " TARVELLO_SECOND_TIMER_FLOOR " " + seconds +
+             " > \"$f\" & } && DISPLAY=" + driverX.display() +
+             " QT_QPA_PLATFORM=xcb " TARVELLO_TICK_DRIVER " latency " + seconds +
+             " 2>/dev/null; wait; echo floor; cat \"$f\"; rm -f \"$f\"");
+  const std::size_t split = both.find("floor\n");
+  if (split != std::string::npos) {
+    paintMs = samples(both.substr(0, split));
+    floorMs = samples(both.substr(split + 6));
   }
   if (paintMs.size() < static_cast<std::size_t>(kLatencyRounds) || floorMs.empty()) {
     table.fail(programFigure,
