@@ -16,7 +16,8 @@ namespace harness {
 using namespace std::chrono_literals;
 
 // Starts a program in a process group of its own with exactly `env`, stdin and the other
-// descriptors closed (but `keepFd`), stdout and stderr to the files named.
+// descriptors closed (but `keepFd`), stdout and stderr to the files named. It is killed when the
+// caller's thread ends, however it ends.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int keepFd = -1, const std::string& errFile = "/dev/null",
             const std::string& outFile = "/dev/null");

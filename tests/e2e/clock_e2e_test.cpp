@@ -6,12 +6,13 @@
 #include <X11/Xutil.h>
 // clang-format on
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -37,9 +38,9 @@ constexpr auto kDrawingAllowance = 250ms;
 std::time_t wallSecondAgo(std::chrono::milliseconds ago) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::time_t>(
-      std::floor(static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
-                 std::chrono::duration<double>(ago).count()));
+  return static_cast<std::time_t>(std::floor(static_cast<double>(now.tv_sec) +
+                                             static_cast<double>(now.tv_nsec) / 1e9 -
+                                             std::chrono::duration<double>(ago).count()));
 }
 
 // The face equals the time of one of the instants around the reading.
@@ -318,6 +319,33 @@ TEST(Failures, ALostXConnectionEndsWithStatusOneAndAMessage) {
 std::optional<long> wmState(Display* dpy, Window w) {
   const auto state = cardinals(dpy, w, "WM_STATE");
   return state.empty() ? std::nullopt : std::optional<long>(state[0]);
+}
+
+// A test that crashes runs no destructor: what it started must not outlive it all the same.
+TEST(Harness, WhatACrashedTestStartedEndsWithIt) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t test = fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    const pid_t started = spawn({"sleep", "60"}, baseEnvironment());
+    (void)!write(pipeFds[1], &started, sizeof started);
+    usleepFor(300ms);  // the program runs by now
+    _exit(1);          // no destructor, no stop()
+  }
+  close(pipeFds[1]);
+  pid_t started = -1;
+  ASSERT_EQ(read(pipeFds[0], &started, sizeof started), static_cast<ssize_t>(sizeof started));
+  close(pipeFds[0]);
+  waitpid(test, nullptr, 0);
+  // Ended with its parent: gone, or a zombie until whoever adopted it reaps it.
+  const auto ended = [&] {
+    const std::string stat = fileText("/proc/" + std::to_string(started) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    return stat.empty() || (name != std::string::npos && stat.compare(name + 2, 1, "Z") == 0);
+  };
+  EXPECT_TRUE(eventually(ended, 2s)) << "pid " << started;
+  if (kill(started, 0) == 0) kill(started, SIGKILL);
 }
 
 TEST(Minimise, ClockKeepsRunningAndIsCurrentWhenRestored) {
