@@ -15,11 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "colour_runs.h"
 #include "weston_session.h"
 #include "x_session.h"
 
 namespace e2e {
 using namespace harness;
+using tarvello::support::ColourRun;
+using tarvello::support::describe;
+using tarvello::support::deviceBoundary;
+using tarvello::support::runsOf;
+using tarvello::support::sameRunsAtScale;
 namespace {
 
 const std::string kCaption = "Tarvello - created by Kestrun - v1.1";
@@ -156,35 +162,9 @@ TEST(Density, AtOneTheFaceIsTheScreenshotPixelForPixel) {
   EXPECT_EQ(differing, 0) << first;
 }
 
-// Where a pixel boundary of the 1 × face falls among device pixels: rounded, half up, as Qt's
-// raster engine fills a rectangle.
-int deviceBoundary(int boundary, double scale) {
-  return static_cast<int>(std::floor(boundary * scale + 0.5));
-}
-
-struct ColourRun {
-  std::uint32_t colour;
-  int length;
-};
-
 // The runs of colour along row (or column) `line` of a client area from `from` to `to`.
 std::vector<ColourRun> runsAlong(const ClientArea& picture, bool row, int line, int from, int to) {
-  std::vector<ColourRun> runs;
-  for (int d = from; d < to; ++d) {
-    const std::uint32_t c = row ? picture.at(d, line) : picture.at(line, d);
-    if (!runs.empty() && runs.back().colour == c) {
-      ++runs.back().length;
-    } else {
-      runs.push_back({c, 1});
-    }
-  }
-  return runs;
-}
-
-std::string describe(const std::vector<ColourRun>& runs) {
-  std::ostringstream s;
-  for (const ColourRun& r : runs) s << r.length << "×" << std::hex << r.colour << std::dec << " ";
-  return s.str();
+  return runsOf([&](int d) { return row ? picture.at(d, line) : picture.at(line, d); }, from, to);
 }
 
 bool leftOut(int x, int y) {
@@ -210,11 +190,7 @@ std::optional<std::string> runsDiffer(const ClientArea& face, const ClientArea& 
         const std::vector<ColourRun> got =
             runsAlong(screen, row, deviceBoundary(line, scale), deviceBoundary(from, scale),
                       deviceBoundary(to, scale));
-        bool alike = want.size() == got.size();
-        for (std::size_t i = 0; alike && i < want.size(); ++i) {
-          alike = want[i].colour == got[i].colour &&
-                  std::abs(got[i].length - want[i].length * scale) < 1 + 1e-9;
-        }
+        const bool alike = sameRunsAtScale(want, got, scale);
         if (!alike) {
           std::ostringstream s;
           s << (row ? "row " : "column ") << line << " from " << from << " to " << to

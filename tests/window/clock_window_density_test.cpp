@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "caption_box.h"
+#include "colour_runs.h"
 #include "frame_panel.h"
 #include "window_fixture.h"
 
@@ -21,38 +22,16 @@ struct Line {
   bool horizontal;
 };
 
-struct ColourRun {
-  QRgb colour;
-  int length;
-};
-
-// Where a pixel boundary of the layout falls among device pixels: rounded, half up, as Qt's
-// raster engine fills a rectangle.
-int deviceBoundary(int boundary, qreal scale) {
-  return static_cast<int>(std::floor(boundary * scale + 0.5));
-}
-
 std::vector<ColourRun> runsAlong(const QImage& image, const Line& line, qreal scale) {
   const int start = deviceBoundary(line.horizontal ? line.from.x() : line.from.y(), scale);
   const int end =
       deviceBoundary((line.horizontal ? line.from.x() : line.from.y()) + line.length, scale);
   const int across = deviceBoundary(line.horizontal ? line.from.y() : line.from.x(), scale);
-  std::vector<ColourRun> runs;
-  for (int d = start; d < end; ++d) {
-    const QRgb c = (line.horizontal ? image.pixel(d, across) : image.pixel(across, d)) & 0xFFFFFFU;
-    if (!runs.empty() && runs.back().colour == c) {
-      ++runs.back().length;
-    } else {
-      runs.push_back({c, 1});
-    }
-  }
-  return runs;
-}
-
-std::string describe(const std::vector<ColourRun>& runs) {
-  std::ostringstream s;
-  for (const ColourRun& r : runs) s << r.length << "×" << std::hex << r.colour << std::dec << " ";
-  return s.str();
+  return runsOf(
+      [&](int d) {
+        return (line.horizontal ? image.pixel(d, across) : image.pixel(across, d)) & 0xFFFFFFU;
+      },
+      start, end);
 }
 
 // Through the middle of every frame both ways, and across the edges of both boxes (clear of
@@ -87,11 +66,7 @@ TEST_F(WindowTest, AtThisDensityEveryLineHasTheRunsOfTheFace) {
     for (const Line& line : linesThroughTheFace(*window)) {
       const std::vector<ColourRun> want = runsAlong(face, line, 1);
       const std::vector<ColourRun> got = runsAlong(scaled, line, scale);
-      bool alike = want.size() == got.size();
-      for (std::size_t i = 0; alike && i < want.size(); ++i) {
-        alike = want[i].colour == got[i].colour &&
-                std::abs(got[i].length - want[i].length * scale) < 1 + 1e-9;
-      }
+      const bool alike = sameRunsAtScale(want, got, scale);
       EXPECT_TRUE(alike) << line.what << " at " << time.hour << ":" << time.minute << ":"
                          << time.second << ", density " << scale << "\n  1 ×: " << describe(want)
                          << "\n  now: " << describe(got);
