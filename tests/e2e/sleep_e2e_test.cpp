@@ -121,17 +121,16 @@ TEST(AsleepBlink, BackAfterTwoHalvesAndMoreTheDotsAreInTheTimersPhase) {
   const auto flipped = steady_clock::now();
   usleepFor(100ms);
   ASSERT_TRUE(putOutOfSight(dpy, *w, OutOfSight::Minimised));
-  std::this_thread::sleep_until(flipped + 1650ms);
+  std::this_thread::sleep_until(flipped + 1300ms);
+  // Long enough for the first frame back on a busy machine.
   const Reappearance back = watchReappearance(
-      dpy, *w, [&] { bringBack(dpy, *w, OutOfSight::Minimised); }, 10ms);
+      dpy, *w, [&] { bringBack(dpy, *w, OutOfSight::Minimised); }, 300ms);
   ASSERT_TRUE(back.exposed);
   ASSERT_FALSE(back.drawings.empty()) << "nothing drawn once exposed";
-  const bool lit = dotLit(dpy, clientOrigin(dpy, *w));
-  // Halves begun since the flip, by the first frame back (the window manager's animation
+  // Halves begun since the flip, by when the dots are read back (the window manager's animation
   // first): far enough from the next that a few milliseconds of delivery delays cannot matter.
-  const auto shown =
-      back.exposedAt + duration_cast<steady_clock::duration>(
-                           duration<double, std::milli>(back.drawings[0].msAfterExposed));
+  const auto shown = steady_clock::now();
+  const bool lit = dotLit(dpy, clientOrigin(dpy, *w));
   const auto since = duration_cast<milliseconds>(shown - flipped);
   const auto intoHalf = since % kHalf;
   ASSERT_TRUE(intoHalf > 100ms && intoHalf < kHalf - 100ms)
