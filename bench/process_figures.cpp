@@ -61,15 +61,13 @@ Running measureRunning(const ClockProcess::Options& options, const std::string& 
   if (!r.failure.empty()) return r;
   r.cpu = *ms[0] / kCpuSeconds;
   r.xServer = *ms[1] / kCpuSeconds;
-  for (const auto& [thread, count] : after) {
-    long was = 0;
-    for (const auto& [t, c] : before) {
-      if (t == thread) was = c;
-    }
-    const double perSecond = static_cast<double>(count - was) / kCpuSeconds;
+  for (const ThreadSwitches& thread : wakeupsBetween(before, after)) {
+    const double perSecond = static_cast<double>(thread.switches) / kCpuSeconds;
     r.wakeups += perSecond;
-    if (perSecond > 0)
-      r.threads += (r.threads.empty() ? "" : ", ") + thread + " " + fixed(perSecond, 1);
+    if (perSecond > 0) {
+      r.threads += (r.threads.empty() ? "" : ", ") + thread.name + " " +
+                   std::to_string(thread.tid) + " " + fixed(perSecond, 1);
+    }
   }
   if (r.wakeups <= 0) r.failure = name + " never woke in " + std::to_string(kCpuSeconds) + " s";
   return r;

@@ -65,12 +65,12 @@ void wakeupsOutOfSight(ResultsTable& table, OutOfSight where) {
     }
   }
   usleepFor(1s);  // what the window manager's change brings is handled
-  const long clockBefore = wakeups(clock.program.pid());
-  const long xclockBefore = wakeups(xclock.program.pid());
+  const auto clockBefore = voluntarySwitches(clock.program.pid());
+  const auto xclockBefore = voluntarySwitches(xclock.program.pid());
   usleepFor(kAsleepFor);
-  const long clockWoke = wakeups(clock.program.pid()) - clockBefore;
-  const long xclockWoke = wakeups(xclock.program.pid()) - xclockBefore;
-  if (clockBefore < 0 || xclockBefore < 0 || !clock.program.running() ||
+  const long clockWoke = wakeupsSince(clockBefore, clock.program.pid());
+  const long xclockWoke = wakeupsSince(xclockBefore, xclock.program.pid());
+  if (clockBefore.empty() || xclockBefore.empty() || !clock.program.running() ||
       !xclock.program.running()) {
     table.fail(figure, "a program ended, or /proc could not say", budget);
     return;

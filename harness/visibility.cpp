@@ -71,14 +71,6 @@ void bringBack(Display* dpy, Window w, OutOfSight where) {
   }
 }
 
-long wakeups(pid_t pid) {
-  const auto threads = voluntarySwitches(pid);
-  if (threads.empty()) return -1;
-  long n = 0;
-  for (const auto& [thread, count] : threads) n += count;
-  return n;
-}
-
 Reappearance watchReappearance(Display* dpy, Window w, const std::function<void()>& show,
                                std::chrono::milliseconds span) {
   Reappearance seen;

@@ -28,10 +28,6 @@ bool putOutOfSight(Display* dpy, Window w, OutOfSight where);
 // Shows it again, as the taskbar or the desktop pager would.
 void bringBack(Display* dpy, Window w, OutOfSight where);
 
-// All the times the process's threads went to sleep and were woken (voluntary context switches),
-// or -1 when /proc cannot say.
-long wakeups(pid_t pid);
-
 // What a window drew once it could be seen again: each drawing the server reported, when it was
 // reported (ms after the server first exposed the window) and where (window coordinates). A
 // window manager may map a window and show it only after an animation: the exposure is when

@@ -474,23 +474,46 @@ void movePointer(Display* dpy, int x, int y) {
   XSync(dpy, False);
 }
 
-std::vector<std::pair<std::string, long>> voluntarySwitches(pid_t pid) {
-  std::vector<std::pair<std::string, long>> threads;
+std::vector<ThreadSwitches> voluntarySwitches(pid_t pid) {
+  std::vector<ThreadSwitches> threads;
   std::error_code error;
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::string name;
-    std::getline(std::ifstream(task.path() / "comm"), name);
+    ThreadSwitches thread{.tid = static_cast<pid_t>(std::stol(task.path().filename().string()))};
+    std::getline(std::ifstream(task.path() / "comm"), thread.name);
     std::ifstream status(task.path() / "status");
     std::string line;
     while (std::getline(status, line)) {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-        threads.emplace_back(name + " " + task.path().filename().string(),
-                             std::stol(line.substr(24)));
+        thread.switches = std::stol(line.substr(24));
+        threads.push_back(thread);
       }
     }
   }
   return threads;
+}
+
+std::vector<ThreadSwitches> wakeupsBetween(const std::vector<ThreadSwitches>& before,
+                                           const std::vector<ThreadSwitches>& after) {
+  const auto find = [](const std::vector<ThreadSwitches>& in, pid_t tid) {
+    return std::find_if(in.begin(), in.end(),
+                        [tid](const ThreadSwitches& t) { return t.tid == tid; });
+  };
+  std::vector<ThreadSwitches> woke;
+  for (const ThreadSwitches& now : after) {
+    const auto was = find(before, now.tid);
+    woke.push_back({now.tid, now.name, now.switches - (was == before.end() ? 0 : was->switches)});
+  }
+  for (const ThreadSwitches& was : before) {
+    if (find(after, was.tid) == after.end()) woke.push_back({was.tid, was.name + " (ended)", 1});
+  }
+  return woke;
+}
+
+long wakeupsSince(const std::vector<ThreadSwitches>& before, pid_t pid) {
+  long n = 0;
+  for (const ThreadSwitches& t : wakeupsBetween(before, voluntarySwitches(pid))) n += t.switches;
+  return n;
 }
 
 bool holdsWallClockTimer(pid_t pid) {

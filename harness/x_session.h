@@ -178,8 +178,21 @@ bool holdsWallClockTimer(pid_t pid);
 void movePointer(Display* dpy, int x, int y);
 
 // Voluntary context switches (the times it went to sleep and was woken) of each thread of a
-// process, by thread name.
-std::vector<std::pair<std::string, long>> voluntarySwitches(pid_t pid);
+// process, read at one moment; empty when /proc cannot say.
+struct ThreadSwitches {
+  pid_t tid = 0;
+  std::string name;
+  long switches = 0;
+};
+std::vector<ThreadSwitches> voluntarySwitches(pid_t pid);
+
+// Each thread's wakeups from one reading to a later one. A thread that started since counts all
+// its switches; one that ended counts one, the wakeup it ended on, since what it did before went
+// with it (a plain sum of the counts would fall, and hide the others' wakeups).
+std::vector<ThreadSwitches> wakeupsBetween(const std::vector<ThreadSwitches>& before,
+                                           const std::vector<ThreadSwitches>& after);
+// The process's wakeups since `before`, all threads.
+long wakeupsSince(const std::vector<ThreadSwitches>& before, pid_t pid);
 
 // CPU time a process has used so far, user and system, in ms (at the scheduler tick's
 // resolution); -1 when /proc cannot say.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "x_session.h"
 
@@ -321,6 +322,49 @@ std::optional<long> wmState(Display* dpy, Window w) {
   return state.empty() ? std::nullopt : std::optional<long>(state[0]);
 }
 
+// Wakeups between two readings of a process's threads: a thread that ended took a wakeup to end,
+// and its count leaving the sum must not hide the others'.
+TEST(Harness, WakeupsBetweenTwoReadingsCountEachThreadByItself) {
+  struct Case {
+    const char* what;
+    std::vector<ThreadSwitches> before;
+    std::vector<ThreadSwitches> after;
+    long wakeups;
+  };
+  const std::vector<Case> cases{
+      {"each its own", {{1, "main", 10}, {2, "io", 5}}, {{1, "main", 13}, {2, "io", 5}}, 3},
+      {"one started", {{1, "main", 10}}, {{1, "main", 10}, {3, "pool", 4}}, 4},
+      {"one ended", {{1, "main", 10}, {4, "pool", 16}}, {{1, "main", 10}}, 1},
+      {"one ended, one woke", {{1, "main", 10}, {4, "pool", 16}}, {{1, "main", 12}}, 3},
+      {"one renamed itself", {{1, "tarvello", 10}}, {{1, "worker", 11}}, 1},
+  };
+  for (const Case& c : cases) {
+    long n = 0;
+    for (const ThreadSwitches& t : wakeupsBetween(c.before, c.after)) n += t.switches;
+    EXPECT_EQ(n, c.wakeups) << c.what;
+  }
+}
+
+// A thread that ends wakes to end, whether the window is seen or not: once its face is up, the
+// clock keeps the threads it has. Qt's thread pools end a thread idle for 30 s.
+TEST(Threads, NoneStartsOrEndsOnceTheFaceIsUp) {
+  XServer x;
+  ClockProcess clock(x, {.env = {"TZ=UTC"}});
+  ASSERT_TRUE(waitForWindow(x.connection(), kCaption)) << clock.errors();
+  usleepFor(1s);
+  const auto names = [](const std::vector<ThreadSwitches>& threads) {
+    std::set<std::string> named;
+    for (const ThreadSwitches& t : threads) named.insert(t.name + " " + std::to_string(t.tid));
+    return named;
+  };
+  const auto before = names(voluntarySwitches(clock.pid()));
+  usleepFor(32s);
+  const auto after = names(voluntarySwitches(clock.pid()));
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(clock.running()) << clock.errors();
+}
+
 // A test that crashes runs no destructor: what it started must not outlive it all the same.
 TEST(Harness, WhatACrashedTestStartedEndsWithIt) {
   int pipeFds[2];
@@ -405,16 +449,11 @@ TEST(WallClock, StandingStillItShowsItsTimeWithoutSpinning) {
     const FaceReading f = readFace(x.connection(), *w);
     return f.hourBars == 10 && f.minutes == 47 && f.seconds == 23;
   })) << readFace(x.connection(), *w);
-  const auto wakeups = [&] {
-    long n = 0;
-    for (const auto& [thread, count] : voluntarySwitches(clock.pid())) n += count;
-    return n;
-  };
   const long cpuBefore = cpuMs(clock.pid());
-  const long wakeupsBefore = wakeups();
+  const auto wakeupsBefore = voluntarySwitches(clock.pid());
   usleepFor(5s);
   const long cpu = cpuMs(clock.pid()) - cpuBefore;
-  const long woke = wakeups() - wakeupsBefore;
+  const long woke = wakeupsSince(wakeupsBefore, clock.pid());
   ASSERT_GE(cpuBefore, 0);
   // The blink's two halves and a few looks at the clock a second; a spinning clock wakes
   // thousands of times and takes a whole CPU.

@@ -67,10 +67,10 @@ TEST_P(Asleep, WakesNoThreadAndItsFirstFrameBackIsTheTime) {
   ASSERT_TRUE(putOutOfSight(dpy, *w, where));
 
   usleepFor(1s);  // what the window manager's change brings is handled
-  const long before = wakeups(clock.pid());
+  const auto before = voluntarySwitches(clock.pid());
   usleepFor(10s);
-  const long woke = wakeups(clock.pid()) - before;
-  ASSERT_GE(before, 0);
+  const long woke = wakeupsSince(before, clock.pid());
+  ASSERT_FALSE(before.empty());
   EXPECT_EQ(woke, 0) << "wakeups in 10 s out of sight";
   ASSERT_TRUE(clock.running()) << clock.errors();
 
