@@ -75,8 +75,8 @@ void applyPlatformDefaults() {
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
     qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
   }
-  // Qt 6.6 and later convert large images and fill large areas on a thread pool of their own,
-  // which only start-up uses here; nothing public ends its threads, and each would wake to end
+  // Qt 6.8 converts large images and fills large areas on a thread pool of its own, which only
+  // start-up uses here; nothing public ends its threads, and each would wake to end
   // half a minute later, seen or not. The main thread does that work instead. (Qt 6.4 uses the
   // global pool, which ClockWindow::finishStartUp empties.)
   if (!qEnvironmentVariableIsSet("QT_NO_GUI_THREADPOOL")) {
