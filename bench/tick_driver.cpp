@@ -14,6 +14,7 @@
 
 #include "clock_window.h"
 #include "paint_recorder.h"
+#include "platform_defaults.h"
 #include "scripted_clock.h"
 
 namespace {
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   }
   // Offscreen unless told otherwise: the latency is measured on the real platform.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // And as the program sets the platform up: on X11 its flushes go over the socket.
+  applyPlatformDefaults();
   QApplication app(argc, argv);
   const char* mode = argv[1];
   const long count = std::atol(argv[2]);
