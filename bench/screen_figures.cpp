@@ -24,9 +24,12 @@ using namespace harness;
 using namespace std::chrono_literals;
 
 // Latency is measured in turns of this many seconds, so that the clock and what it is judged
-// beside see the same noise.
-constexpr int kLatencyRounds = 6;
-constexpr std::chrono::seconds kLatencyRound{5};
+// beside see the same noise. One sample a second: under 100 samples the 99th percentile is the
+// single worst second, which one hiccup of the machine decides.
+constexpr int kLatencyRounds = 10;
+constexpr std::chrono::seconds kLatencyRound{10};
+// The clock and the bare timer in the program, at once, for as many samples.
+constexpr std::chrono::seconds kProgramLatency{100};
 // How much later than the bare timer the clock may paint its new square.
 constexpr double kFloorMargin = 0.3;  // ms
 // Where the seconds strip lies in the face.
@@ -215,11 +218,10 @@ void latency(ResultsTable& table) {
 
   // In the program, when the new square is painted, beside what a bare timer on the wall clock
   // wakes: the part of the latency that is the kernel's and this machine's, not the clock's.
-  // The two run over the same seconds, so that each second's noise meets both; as long as the
-  // screen's turns of both take, for as many samples as a 99th percentile can use.
+  // The two run over the same seconds, so that each second's noise meets both.
   XServer driverX;
   std::vector<double> paintMs, floorMs;
-  const std::string seconds = std::to_string(2 * kLatencyRounds * kLatencyRound.count());
+  const std::string seconds = std::to_string(kProgramLatency.count());
   const std::string both =
       output("f=$(mktemp) && { " TARVELLO_SECOND_TIMER_FLOOR " " + seconds +
              " > \"$f\" & } && DISPLAY=" + driverX.display() +
