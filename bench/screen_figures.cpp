@@ -165,17 +165,14 @@ void startup(ResultsTable& table) {
        fixed(percentile(clockMs, 0.5) / percentile(minimalMs, 0.5), 2), "", true, ""});
 }
 
-void latency(ResultsTable& table) {
-  std::cerr << "Latency after each second, the clock beside xclock and beside a bare timer, "
-            << kLatencyRounds << " interleaved rounds of " << kLatencyRound.count() << " s\n";
+namespace {
+
+// On the screen, beside xclock.
+void screenLatency(ResultsTable& table) {
   const std::string screenMedian =
       "latency after the second boundary, on the screen (vs xclock -update 1), median";
   const std::string screenP99 =
       "latency after the second boundary, on the screen (vs xclock -update 1), 99th percentile";
-  const std::string programFigure =
-      "latency to the new square's paint, in the program (vs a bare second timer): median / 99th "
-      "percentile";
-  const std::string programBudget = "within " + fixed(kFloorMargin, 1) + " ms of the floor";
   // Each on an X server of its own, both running throughout, measured in turns: both see the
   // same noise, and neither measurement disturbs the other's server.
   XServer clockX;
@@ -215,9 +212,15 @@ void latency(ResultsTable& table) {
                 percentile(clockMs, 0.99), percentile(xclockMs, 0.99), "ms", 1.0);
     }
   }
+}
 
-  // In the program, when the new square is painted, beside what a bare timer on the wall clock
-  // wakes: the part of the latency that is the kernel's and this machine's, not the clock's.
+// In the program, when the new square is painted, beside what a bare timer on the wall clock
+// wakes: the part of the latency that is the kernel's and this machine's, not the clock's.
+void programLatency(ResultsTable& table) {
+  const std::string programFigure =
+      "latency to the new square's paint, in the program (vs a bare second timer): median / 99th "
+      "percentile";
+  const std::string programBudget = "within " + fixed(kFloorMargin, 1) + " ms of the floor";
   // The two run over the same seconds, so that each second's noise meets both.
   XServer driverX;
   std::vector<double> paintMs, floorMs;
@@ -250,6 +253,17 @@ void latency(ResultsTable& table) {
                 median - floorMedian <= kFloorMargin && p99 - floorP99 <= kFloorMargin, ""});
   std::cerr << "  " << programFigure << ": " << table.last().clock << " vs "
             << table.last().reference << "\n";
+}
+
+}  // namespace
+
+void latency(ResultsTable& table) {
+  std::cerr << "Latency after each second, the clock beside xclock and beside a bare timer, "
+            << kLatencyRounds << " interleaved rounds of " << kLatencyRound.count() << " s\n";
+  screenLatency(table);
+  // Only once the screen's servers and programs have ended: they wake at the same instants and
+  // would be noise of the bench's own.
+  programLatency(table);
 }
 
 void endurance(ResultsTable& table) {
