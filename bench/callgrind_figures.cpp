@@ -67,6 +67,17 @@ void instructionsPerTick(ResultsTable& table) {
 
 constexpr int kRunningSeconds = 60;
 
+// A zone a few minutes ahead of UTC in which the minutes about to come are ordinary ones: the
+// ones digit 2 now, so seven new minutes before a new ten minutes or hour, whose many bars would
+// make a minute's count depend on when the run began (what they cost is the per-tick rows').
+std::string ordinaryMinutesZone() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  const int ahead = (12 - utc.tm_min % 10) % 10;
+  return "TZ=BENCH-00:0" + std::to_string(ahead);
+}
+
 // What callgrind counted of the whole running clock over a minute, or why nothing.
 struct RunningCount {
   long total = 0;
@@ -75,8 +86,8 @@ struct RunningCount {
 };
 
 // Instructions of the whole running clock over one minute of the wall clock, after 8 s to
-// settle: every kind of change in it as often as it comes (59 new seconds, a new minute, the
-// blink's 120 halves), so the count does not depend on when the run began. callgrind with
+// settle: every change of an ordinary minute as often as it comes (59 new seconds, a new minute,
+// the blink's 120 halves), so the count does not depend on when the run began. callgrind with
 // instrumentation off at the start, turned on and dumped through callgrind_control. On an X
 // server with `resources` (a desktop's Xft.dpi) where given.
 RunningCount countRunning(const std::string& resources) {
@@ -91,7 +102,7 @@ RunningCount countRunning(const std::string& resources) {
     }
   } removeOutput{{out, dump}};
   XServer x(false, "2048x1536x24", resources);
-  ClockProcess clock(x, {.env = {"TZ=UTC"},
+  ClockProcess clock(x, {.env = {ordinaryMinutesZone()},
                          .wrapper = {"valgrind", "--tool=callgrind", "--instr-atstart=no",
                                      "--callgrind-out-file=" + out}});
   if (!waitForWindow(x.connection(), kCaption, 60s)) {
